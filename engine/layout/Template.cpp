@@ -64,8 +64,9 @@ public:
         std::unique_ptr<GameObject> object;
         if (pNode.Has("template")) {
             std::string path = pNode.String("template");
-            const Props* nested = LoadTemplate(path, _error);
-            if (!nested) return nullptr;
+            std::string nestedError;
+            const Props* nested = LoadTemplate(path, &nestedError);
+            if (!nested) return Fail(pWhere + ": " + nestedError);
             object = Build(*nested, pWhere + " -> " + path, pDepth + 1);
             if (!object) return nullptr;
         } else {
