@@ -1,0 +1,62 @@
+#pragma once
+// Runs web requests over one libcurl multi handle, advanced once per frame by Update(); nothing
+// here ever waits. Connections (and TLS sessions) are kept and reused between requests.
+// Certificates are always verified: against the CA file when one is named, else against the
+// system bundle.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class WebRequest;
+struct WebRequestTransfer;
+
+class WebRequestSystem {
+public:
+    using CompletionObserver = std::function<void(const WebRequest&)>;
+
+    WebRequestSystem();
+    ~WebRequestSystem();
+    WebRequestSystem(const WebRequestSystem&) = delete;
+    WebRequestSystem& operator=(const WebRequestSystem&) = delete;
+
+    // The process's system, advanced by the main loop.
+    static WebRequestSystem& Default();
+
+    // Starts the request on the next Update. An unsupported method, address or header ends it
+    // at once with an error. A request goes out once: sending it again only logs a warning.
+    void Send(std::shared_ptr<WebRequest> pRequest);
+    // One step of every running transfer; completes the finished ones (observer, then done).
+    void Update();
+    size_t ActiveCount() const { return _transfers.size(); }
+
+    // PEM file of the certificate authorities to trust instead of the system bundle; "" for
+    // the system bundle again. Applies to requests sent afterwards.
+    void SetCaFile(const std::string& pPath) { _caFile = pPath; }
+    const std::string& CaFile() const { return _caFile; }
+    // Called once for every request that ends here (success, failure, time-out or abort).
+    void SetCompletionObserver(CompletionObserver pObserver) { _observer = std::move(pObserver); }
+    // Keep-alive between requests; on by default. Off closes each connection after use.
+    void SetConnectionReuse(bool pReuse) { _reuse = pReuse; }
+
+    void AbortAll();
+    // Aborts everything and lets go of every connection; the system works again on next Send.
+    void Shutdown();
+
+private:
+    bool EnsureMulti();
+    void Finish(WebRequestTransfer& pTransfer, int pCurlCode);
+    void Remove(WebRequestTransfer& pTransfer);
+    static std::string SystemCaBundle();
+
+    void* _multi = nullptr;
+    void* _share = nullptr;
+    std::vector<std::unique_ptr<WebRequestTransfer>> _transfers;
+    std::string _caFile;
+    CompletionObserver _observer;
+    bool _reuse = true;
+};
+
+}  // namespace Engine
