@@ -231,6 +231,12 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
     _transfers.push_back(std::move(transfer));
 }
 
+void WebRequestSystem::WaitForActivity(int pMaxMs) {
+    if (!_multi || _transfers.empty() || pMaxMs <= 0) return;
+    int ready = 0;
+    curl_multi_poll(static_cast<CURLM*>(_multi), nullptr, 0, pMaxMs, &ready);
+}
+
 void WebRequestSystem::Update() {
     if (!_multi) return;
     std::vector<WebRequestTransfer*> aborted;

@@ -31,6 +31,9 @@ public:
     // One step of every running transfer; completes the finished ones (observer, then done).
     void Update();
     size_t ActiveCount() const { return _transfers.size(); }
+    // Blocks up to pMaxMs until a running transfer has something to do. Only for a simulated
+    // clock, whose frames would otherwise race far ahead of the network's real time.
+    void WaitForActivity(int pMaxMs);
 
     // PEM file of the certificate authorities to trust instead of the system bundle; "" for
     // the system bundle again. Applies to requests sent afterwards.

@@ -1,0 +1,28 @@
+#pragma once
+// What the app knows about itself for the run.
+#include <memory>
+#include <string>
+
+#include "app/audio/PlaybackParams.h"
+#include "app/frame/AppSettings.h"
+#include "app/frame/Constants.h"
+#include "app/frame/Model.h"
+
+namespace Obrin::QELWorld {
+
+class ApplicationModel : public Model {
+public:
+    ApplicationModel() { Reset(); }
+    virtual void Reset() { playbackParams = std::make_shared<Core::PlaybackParams>(); }
+
+    std::string TypeName() const override { return "ApplicationModel"; }
+
+    Constants::Platform platform = Constants::Platform::Android;
+    int appLaunchCount = 0;
+    std::shared_ptr<AppSettings> appSettings;
+    bool forcedUpdateRequired = false;
+    std::string forcedUpdateURL;
+    std::shared_ptr<Core::PlaybackParams> playbackParams;
+};
+
+}  // namespace Obrin::QELWorld

@@ -1,0 +1,16 @@
+#pragma once
+// Values that several parts of the app share.
+
+namespace Obrin::QELWorld {
+
+struct Constants {
+    enum class Platform { Android = 0, iOS = 1, macOS = 2, Win64 = 3, WebGL = 4 };
+
+    static constexpr const char* PROXY_NAME_APPLICATION_PROXY = "ApplicationProxy";
+    // Bundle files are "<platform folder>/<bundle type, lower case><extension>".
+    static constexpr const char* DEFAULT_BUNDLE_EXTENSION = ".bundle";
+};
+
+const char* PlatformName(Constants::Platform pPlatform);
+
+}  // namespace Obrin::QELWorld

@@ -1,0 +1,300 @@
+#include "app/launch/AppRuntime.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/assets/AssetManager.h"
+#include "app/frame/FrameworkEnums.h"
+#include "app/frame/RDebug.h"
+#include "app/launch/AppComponents.h"
+#include "app/launch/RuntimeTrace.h"
+#include "app/views/ViewManager.h"
+#include "engine/app/AppLoop.h"
+#include "engine/app/EngineModules.h"
+#include "engine/app/Paths.h"
+#include "engine/app/Trace.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/layout/Template.h"
+#include "engine/net/WebRequestSystem.h"
+#include "mvc/Facade.h"
+
+namespace Obrin::QELWorld {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* LAUNCH_SCENE = "Launch";
+
+bool ParseNumber(const std::string& pText, double* pOut) {
+    try {
+        size_t used = 0;
+        *pOut = std::stod(pText, &used);
+        return used == pText.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string DefaultDataFolder() {
+    // Installed beside the executable, or the source tree's data folder for a build tree.
+    fs::path exe = Engine::Paths::ExecutableFolder();
+    std::error_code ec;
+    for (const fs::path& candidate : {exe / "data", exe.parent_path() / "data"})
+        if (fs::is_directory(candidate / "Data", ec)) return candidate.string();
+#ifdef QEL_SOURCE_DATA_DIR
+    return QEL_SOURCE_DATA_DIR;
+#else
+    return "data";
+#endif
+}
+
+}  // namespace
+
+void AppRuntime::DeclareSettings() {
+    using K = Engine::Settings::Kind;
+    auto& s = Engine::Settings::Instance();
+    s.Declare("scaffold.viewAfterSplash", K::Choice, "the view that follows the splash", FrameworkEnums::ViewNames());
+    s.Declare("scaffold.persistentBundle", K::Choice, "the bundle that is never unloaded",
+              FrameworkEnums::BundleTypeNames());
+    s.Declare("scaffold.showLogs", K::Bool, "write information lines");
+    s.Declare("scaffold.showWarnings", K::Bool, "write warnings");
+    s.Declare("splash.minDelay", K::Float, "least seconds the splash stays after animating in");
+    s.Declare("viewManager.debug", K::Bool, "write the view manager's debug lines");
+    s.Declare("launch.minMemoryMB", K::Int, "least system memory in MB");
+    s.Declare("appSettings.configURL", K::Text, "base address of the remote configuration (ends in /)");
+    s.Declare("appSettings.buildVersionString", K::Text, "the app's version text");
+    s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB");
+    s.Declare("api.baseUrl", K::Text, "the member and game service's API base (ends in /)");
+    s.Declare("api.imageUrl", K::Text, "base address of remote images");
+    s.Declare("api.promoUrl", K::Text, "base address of the promotion lookup");
+    s.Declare("api.clientId", K::Text, "client id for access tokens");
+    s.Declare("api.clientSecret", K::Text, "client secret for access tokens");
+    s.Declare("api.caFile", K::Text, "CA file that signs the service's certificate");
+}
+
+std::string AppRuntime::Usage() {
+    std::string text =
+        "usage: qelworld [--headless] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
+        "                [--set KEY=VALUE]... [--frames N | --seconds S] [--until-view NAME]\n"
+        "                [--trace FILE] [--quiet]\n\n"
+        "  --headless            run without a window, on a simulated clock (fixed 1/60 s frames)\n"
+        "  --data DIR            the app's resources (default: the data folder next to the build)\n"
+        "  --state DIR           where preferences and caches live (default: $XDG_DATA_HOME/qelworld)\n"
+        "  --streaming-assets DIR the built bundles (default: StreamingAssets next to the build)\n"
+        "  --seed N              seed the random generator for a repeatable run\n"
+        "  --set KEY=VALUE       override a setting (list below)\n"
+        "  --frames N            stop after N frames\n"
+        "  --seconds S           stop after S seconds (simulated when headless)\n"
+        "  --until-view NAME     stop with exit code 0 once view NAME is current and no transition runs;\n"
+        "                        exit code 3 when the time runs out first\n"
+        "  --trace FILE          write one JSON line per notification, log line, view change and web request\n"
+        "  --quiet               do not echo log lines to stderr\n\nsettings:\n";
+    DeclareSettings();
+    for (auto& [key, declaration] : Engine::Settings::Instance().Declarations()) {
+        text += "  " + key;
+        if (!declaration.choices.empty()) {
+            text += " (";
+            for (size_t i = 0; i < declaration.choices.size(); ++i) text += (i ? "|" : "") + declaration.choices[i];
+            text += ")";
+        }
+        text += "  " + declaration.help + "\n";
+    }
+    return text;
+}
+
+bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pOptions, std::string* pError,
+                           bool* pHelp) {
+    *pHelp = false;
+    for (size_t i = 0; i < pArgs.size(); ++i) {
+        const std::string& arg = pArgs[i];
+        auto value = [&](std::string* pOut) {
+            if (i + 1 >= pArgs.size()) {
+                *pError = arg + " needs a value";
+                return false;
+            }
+            *pOut = pArgs[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            *pHelp = true;
+            return true;
+        } else if (arg == "--headless") {
+            pOptions->headless = true;
+        } else if (arg == "--quiet") {
+            pOptions->quietConsole = true;
+        } else if (arg == "--data") {
+            if (!value(&pOptions->dataDir)) return false;
+        } else if (arg == "--state") {
+            if (!value(&pOptions->stateDir)) return false;
+        } else if (arg == "--streaming-assets") {
+            if (!value(&pOptions->streamingAssets)) return false;
+        } else if (arg == "--trace") {
+            if (!value(&pOptions->traceFile)) return false;
+        } else if (arg == "--until-view") {
+            if (!value(&pOptions->untilView)) return false;
+            if (!FrameworkEnums::ParseViewName(pOptions->untilView)) {
+                *pError = "--until-view: unknown view '" + pOptions->untilView + "'";
+                return false;
+            }
+        } else if (arg == "--set") {
+            if (!value(&v)) return false;
+            pOptions->sets.push_back(v);
+        } else if (arg == "--seed") {
+            double n;
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &n) || n < 0) {
+                *pError = "--seed expects a non-negative whole number, got '" + v + "'";
+                return false;
+            }
+            pOptions->seed = static_cast<uint64_t>(n);
+        } else if (arg == "--frames") {
+            double n;
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &n) || n < 0) {
+                *pError = "--frames expects a number of frames, got '" + v + "'";
+                return false;
+            }
+            pOptions->frames = static_cast<long>(n);
+        } else if (arg == "--seconds") {
+            double n;
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &n) || n < 0) {
+                *pError = "--seconds expects a number of seconds, got '" + v + "'";
+                return false;
+            }
+            pOptions->seconds = n;
+        } else {
+            *pError = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
+    _options = pOptions;
+    DeclareSettings();
+    auto& settings = Engine::Settings::Instance();
+    settings.ClearValues();
+    for (const std::string& assignment : _options.sets)
+        if (!settings.ApplyAssignment(assignment, pError)) return false;
+
+    Engine::Log::SetConsoleEnabled(!_options.quietConsole);
+    if (_options.dataDir.empty()) _options.dataDir = DefaultDataFolder();
+    if (!fs::is_directory(_options.dataDir)) {
+        *pError = "data folder not found: '" + _options.dataDir + "'";
+        return false;
+    }
+    Engine::Resources::SetDataFolder(_options.dataDir);
+    if (_options.stateDir.empty()) _options.stateDir = Engine::Paths::DefaultStateFolder();
+    std::error_code ec;
+    fs::create_directories(_options.stateDir, ec);
+    if (ec) {
+        *pError = "cannot create the state folder '" + _options.stateDir + "': " + ec.message();
+        return false;
+    }
+    Engine::Paths::SetStateFolder(_options.stateDir);
+    if (!_options.streamingAssets.empty()) Engine::Paths::SetStreamingAssets(_options.streamingAssets);
+    if (_options.seed) Engine::Random::Seed(*_options.seed);
+
+    if (!_options.traceFile.empty() && !Engine::Trace::Open(_options.traceFile, pError)) return false;
+
+    Engine::Time::Reset();
+    Engine::AppLoop::Instance().Reset();
+    Engine::AppLoop::Instance().SetFixedStep(_options.headless ? HEADLESS_STEP : 0);
+    Engine::EngineModuleOptions modules;
+    modules.stateFolder = _options.stateDir;
+    modules.caFile = settings.TextOr("api.caFile", "");
+    if (!Engine::InstallEngineModules(modules, pError)) return false;
+    Engine::AppLoop::Instance().AddHook(Engine::FramePhase::EndOfFrame,
+                                        [] { Mvc::Facade::Instance().CollectFinishedCommands(); });
+    InstallRuntimeTrace();
+
+    RegisterAppComponents();
+    Engine::World::Instance().SetSceneBuilder(BuildScene);
+    Engine::World::Instance().LoadScene(LAUNCH_SCENE);
+    _booted = true;
+    return true;
+}
+
+void AppRuntime::StepFrame() {
+    auto& loop = Engine::AppLoop::Instance();
+    if (loop.IsSimulated()) {
+        // Simulated frames take microseconds; while a request is out they last at least their
+        // step in real time, so that time-outs mean what they say against a real network.
+        Engine::WebRequestSystem::Default().WaitForActivity(static_cast<int>(HEADLESS_STEP * 1000));
+        loop.Step(HEADLESS_STEP);
+        return;
+    }
+    static auto last = std::chrono::steady_clock::now();
+    auto now = std::chrono::steady_clock::now();
+    float delta = std::chrono::duration<float>(now - last).count();
+    last = now;
+    loop.Step(delta);
+}
+
+bool AppRuntime::RunUntil(const std::function<bool()>& pDone, double pMaxSeconds) {
+    double end = Engine::Time::realtimeSinceStartup() + pMaxSeconds;
+    while (!pDone()) {
+        if (Engine::Time::realtimeSinceStartup() >= end || Engine::AppLoop::Instance().QuitRequested()) return pDone();
+        StepFrame();
+    }
+    return true;
+}
+
+bool AppRuntime::UntilViewReached() const {
+    auto view = FrameworkEnums::ParseViewName(_options.untilView);
+    return view && ViewManager::CurrentViewName() == *view && !ViewManager::CurrentlyTransitioning();
+}
+
+int AppRuntime::Run() {
+    auto& loop = Engine::AppLoop::Instance();
+    const double start = Engine::Time::realtimeSinceStartup();
+    int64_t startFrame = Engine::Time::frameCount();
+    auto frameStart = std::chrono::steady_clock::now();
+    for (;;) {
+        if (!_options.untilView.empty() && UntilViewReached()) return EXIT_OK;
+        if (loop.QuitRequested()) return loop.ExitCode();
+        if (_options.frames >= 0 && Engine::Time::frameCount() - startFrame >= _options.frames) break;
+        if (_options.seconds >= 0 && Engine::Time::realtimeSinceStartup() - start >= _options.seconds) break;
+        StepFrame();
+        if (!loop.IsSimulated()) {
+            // The desktop loop sleeps out the rest of a 60 Hz frame instead of spinning.
+            auto next = frameStart + std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+            frameStart = std::chrono::steady_clock::now();
+        }
+    }
+    if (!_options.untilView.empty()) {
+        if (UntilViewReached()) return EXIT_OK;
+        Engine::Log::Error("--until-view " + _options.untilView + ": the view was not reached in time (current view: " +
+                           FrameworkEnums::Name(ViewManager::CurrentViewName()) + ")");
+        return EXIT_TIMEOUT;
+    }
+    return EXIT_OK;
+}
+
+void AppRuntime::Shutdown() {
+    if (!_booted) return;
+    Engine::World::Instance().Reset();
+    Mvc::Facade::ResetInstance();
+    AssetManager::Instance().Reset();
+    ViewManager::ResetStatics();
+    Engine::Template::ClearCache();
+    Engine::UninstallEngineModules();
+    UninstallRuntimeTrace();
+    Engine::Trace::Close();
+    Engine::AppLoop::Instance().Reset();
+    RDebug::logFilter = 0;
+    _booted = false;
+}
+
+}  // namespace Obrin::QELWorld

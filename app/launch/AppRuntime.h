@@ -1,0 +1,61 @@
+#pragma once
+// Boots and drives the whole app: the command line, the engine modules, the trace, the launch
+// scene, and the frame loop (real time on the desktop, simulated headless). The test harness
+// drives the app through the same class.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Obrin::QELWorld {
+
+struct AppOptions {
+    bool headless = false;
+    std::string dataDir;
+    std::string stateDir;
+    std::string streamingAssets;
+    std::optional<uint64_t> seed;
+    std::vector<std::string> sets;
+    long frames = -1;       // stop after this many frames
+    double seconds = -1;    // stop after this much (simulated when headless) time
+    std::string untilView;  // stop with 0 once this view is current
+    std::string traceFile;
+    bool quietConsole = false;
+};
+
+class AppRuntime {
+public:
+    static constexpr int EXIT_OK = 0;
+    static constexpr int EXIT_USAGE = 2;
+    static constexpr int EXIT_TIMEOUT = 3;
+    static constexpr float HEADLESS_STEP = 1.0f / 60.0f;
+
+    // Parses the command line; false with a message (or with pHelp set for --help).
+    static bool ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pOptions, std::string* pError,
+                          bool* pHelp);
+    static std::string Usage();
+    // Declares every setting the command line may override.
+    static void DeclareSettings();
+
+    // Sets up the engine and the app and asks for the launch scene. False with a message.
+    bool Boot(const AppOptions& pOptions, std::string* pError);
+    // One frame (of the fixed step when headless).
+    void StepFrame();
+    // Steps frames until pDone() holds or pMaxSeconds of app time pass; returns whether it held.
+    bool RunUntil(const std::function<bool()>& pDone, double pMaxSeconds);
+    // The main loop as the options ask; returns the process exit code.
+    int Run();
+    // Tears everything down (facade, world, engine modules, trace).
+    void Shutdown();
+
+    const AppOptions& Options() const { return _options; }
+
+private:
+    bool UntilViewReached() const;
+    AppOptions _options;
+    bool _booted = false;
+    int _logObserver = 0;
+};
+
+}  // namespace Obrin::QELWorld
