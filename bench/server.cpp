@@ -4,10 +4,8 @@
 #include <httplib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include "app/api/messages/Messages.h"
 #include "server/Service.h"
@@ -74,7 +72,8 @@ struct Bench {
     std::string Post(httplib::SSLClient& pClient, const char* pEndpoint, const std::string& pBody) const {
         httplib::Headers headers;
         if (!Token.empty()) headers.emplace("Access-Token", Token);
-        auto result = pClient.Post((std::string("/v8/") + pEndpoint).c_str(), headers, pBody, "application/json");
+        auto result =
+            pClient.Post((std::string("/v8/") + pEndpoint).c_str(), headers, pBody, "application/json");
         return result && result->status == 200 ? result->body : std::string();
     }
     std::string GameLoad() const {
@@ -128,7 +127,8 @@ void BM_ScoreSubmission(benchmark::State& state) {
         score.DeviceType = "mobile";
         std::string body = score.ToJson();
         state.ResumeTiming();
-        if (b.Post(*client, Wire::Endpoints::SUBMIT_SCORE, body).empty()) state.SkipWithError("score refused");
+        if (b.Post(*client, Wire::Endpoints::SUBMIT_SCORE, body).empty())
+            state.SkipWithError("score refused");
     }
     state.SetItemsProcessed(state.iterations());
 }

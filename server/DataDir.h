@@ -1,0 +1,32 @@
+#pragma once
+// The data folder: created on first start with the certificates, the client credentials and
+// the database.
+#include <string>
+
+namespace QelServer {
+
+struct ClientCredentials {
+    std::string ClientId;      // 8 lowercase letters
+    std::string ClientSecret;  // 32 lowercase hex digits
+};
+
+struct DataDir {
+    std::string Path;
+    std::string CaFile() const { return Path + "/ca.pem"; }
+    std::string CertFile() const { return Path + "/cert.pem"; }
+    std::string KeyFile() const { return Path + "/key.pem"; }
+    std::string ClientFile() const { return Path + "/client.json"; }
+    std::string DatabaseFile() const { return Path + "/qelworld.db"; }
+    std::string SettingsFile() const { return Path + "/settings.json"; }
+};
+
+// Creates the folder (mode 0700) when missing. False with pError on failure.
+bool EnsureFolder(const std::string& pPath, std::string* pError);
+// Reads DIR/client.json, creating it (mode 0600) with fresh credentials when missing.
+bool EnsureClientCredentials(const DataDir& pDir, ClientCredentials& pOut, std::string* pError);
+// Creates a local CA (DIR/ca.pem; its key is not kept) and a server certificate signed by it
+// (DIR/cert.pem with the chain, DIR/key.pem mode 0600) for localhost, 127.0.0.1, ::1 and pHost,
+// unless they exist.
+bool EnsureCertificates(const DataDir& pDir, const std::string& pHost, std::string* pError);
+
+}  // namespace QelServer

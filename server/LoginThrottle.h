@@ -1,0 +1,37 @@
+#pragma once
+// Slows down repeated failed sign-ins for one e-mail: after pFreeFailures failures in a row, each
+// further attempt waits pBaseDelayMs, doubled per failure beyond the free ones, at most
+// pMaxDelayMs, counted from the last failure. A success forgets the e-mail; failures older than
+// pForgetAfterMs are forgotten. Times are passed in, so the rule is testable without waiting.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace QelServer {
+
+class LoginThrottle {
+public:
+    void Configure(int pFreeFailures, int64_t pBaseDelayMs, int64_t pMaxDelayMs, int64_t pForgetAfterMs);
+
+    // Milliseconds the attempt for this e-mail key must wait at pNowMs (0: none).
+    int64_t DelayFor(const std::string& pEmailKey, int64_t pNowMs);
+    void RecordFailure(const std::string& pEmailKey, int64_t pNowMs);
+    void RecordSuccess(const std::string& pEmailKey);
+    int Failures(const std::string& pEmailKey);
+
+private:
+    struct Entry {
+        int Count = 0;
+        int64_t LastMs = 0;
+    };
+    void Prune(int64_t pNowMs);
+
+    std::mutex _mutex;
+    std::unordered_map<std::string, Entry> _entries;
+    int _free = 3;
+    int64_t _base = 1000, _max = 8000, _forget = 15 * 60 * 1000;
+    int64_t _lastPrune = 0;
+};
+
+}  // namespace QelServer

@@ -1,0 +1,264 @@
+// Game load, rounds with their single-use security tokens, completion and sweepstakes entries.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/server/LocalService.h"
+
+using namespace QelServerTest;
+
+namespace {
+
+class GameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { _service = new LocalService(); }
+    static void TearDownTestSuite() {
+        delete _service;
+        _service = nullptr;
+    }
+    static LocalService& Service() { return *_service; }
+
+    static Wire::GameInitRequest Init(const Session& pSession, int pActionId) {
+        Wire::GameInitRequest init;
+        init.Emh = pSession.Emh;
+        init.Gmt = pSession.Gmt;
+        init.GameId = pActionId;
+        init.DeviceType = "mobile";
+        return init;
+    }
+    static Wire::QelData StartRound(const Session& pSession, int pActionId) {
+        Reply reply = Service().Call("POST", Wire::Endpoints::GAME_INIT, Init(pSession, pActionId));
+        EXPECT_EQ(reply.Status, 200) << reply.Body;
+        auto init = Parse<Wire::GameInitResponse>(reply);
+        EXPECT_TRUE(init.data && init.data->game) << reply.Body;
+        return init.data ? *init.data : Wire::QelData{};
+    }
+    static Wire::SubmitScoreRequest Score(const Session& pSession, const Wire::QelData& pRound, int pScore) {
+        Wire::SubmitScoreRequest score;
+        score.Emh = pSession.Emh;
+        score.Gmt = pSession.Gmt;
+        score.OnlineAccountToken = pSession.Gmt;
+        score.GameId = pRound.game ? pRound.game->id : 0;
+        score.Score = pScore;
+        score.SecurityToken = pRound.securityToken;
+        score.DeviceType = "mobile";
+        return score;
+    }
+    static Reply Submit(const Wire::SubmitScoreRequest& pScore) {
+        return Service().Call("POST", Wire::Endpoints::SUBMIT_SCORE, pScore);
+    }
+    static Reply Complete(const Session& pSession, int pActionId) {
+        Wire::GameCompleteRequest complete;
+        complete.Emh = pSession.Emh;
+        complete.Gmt = pSession.Gmt;
+        complete.GameId = pActionId;
+        return Service().Call("POST", Wire::Endpoints::GAME_COMPLETE, complete);
+    }
+    static Reply Enter(const Session& pSession, const std::string& pSweepId) {
+        Wire::GameStartRequest start;
+        start.Emh = pSession.Emh;
+        start.Gmt = pSession.Gmt;
+        start.GameId = pSweepId;
+        start.DeviceType = "mobile";
+        return Service().Call("POST", Wire::Endpoints::GAME_START, start);
+    }
+
+    static LocalService* _service;
+};
+
+LocalService* GameTest::_service = nullptr;
+
+}  // namespace
+
+TEST_F(GameTest, ThePublicGameLoadHasSixWorldsAndTheBonusPath) {
+    Wire::GameLoadResponse load = Service().GameLoad(Session{});
+    ASSERT_TRUE(load.gameData && load.gameData->content && load.gameData->appData);
+    std::set<int> orders;
+    int bonus = 0;
+    for (const auto& content : *load.gameData->content) {
+        ASSERT_TRUE(content.actions) << content.name;
+        for (const auto& action : *content.actions) EXPECT_EQ(action.status, 0) << action.id;
+        if (content.type == "bonus") {
+            ++bonus;
+            int sweeps = 0, ads = 0;
+            for (const auto& action : *content.actions) {
+                sweeps += action.type == "bonus";
+                ads += action.type == "bonusad";
+            }
+            EXPECT_EQ(sweeps, 1);
+            EXPECT_GE(ads, 1);
+            continue;
+        }
+        ASSERT_EQ(content.type, "world");
+        orders.insert(content.order);
+        for (int destination = 1; destination <= 5; ++destination) {
+            const auto* game = FindAction(load, content.order, destination, "game", "sbg");
+            ASSERT_TRUE(game) << content.name << " " << destination;
+            EXPECT_EQ(game->game, 1);
+            const auto* sweep = FindAction(load, content.order, destination, "game", "sweepstake");
+            ASSERT_TRUE(sweep) << content.name << " " << destination;
+            EXPECT_EQ(sweep->rulesUrl.rfind("https://127.0.0.1:", 0), 0u);
+            EXPECT_FALSE(sweep->factsUrl.empty());
+            EXPECT_FALSE(sweep->qel_world_header_image_fixed.empty());
+            EXPECT_FALSE(sweep->qel_world_tile_image_fixed.empty());
+            EXPECT_TRUE(FindAction(load, content.order, destination, "ad", "interstitial")) << content.name;
+        }
+        EXPECT_TRUE(FindAction(load, content.order, 6, "chest", "sbg")) << content.name;
+        EXPECT_TRUE(FindAction(load, content.order, 6, "chest", "sweepstake")) << content.name;
+    }
+    EXPECT_EQ(orders, (std::set<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(bonus, 1);
+    const auto& app = *load.gameData->appData;
+    EXPECT_GT(app.app_world_1_chest_unlock_token_amount, 0);
+    EXPECT_GT(app.app_world_6_chest_unlock_entries_amount, 0);
+    EXPECT_EQ(app.repeatVisitDays, 0);
+    EXPECT_EQ(app.reset_password_url.rfind("https://", 0), 0u);
+    EXPECT_FALSE(app.app_version_android_minimum.empty());
+    ASSERT_TRUE(load.midtier_urls);
+    EXPECT_FALSE(load.midtier_urls->rewards_redeem_url.empty());
+    ASSERT_TRUE(load.rewards);
+    EXPECT_EQ(load.rewards->balance, 0);
+    EXPECT_GT(load.millisecondsToMidnight, 0);
+    EXPECT_LE(load.millisecondsToMidnight, 86400000);
+    EXPECT_FALSE(load.currentTime.IsEarliest());
+}
+
+TEST_F(GameTest, ARoundIsScoredOnceAndCompleted) {
+    Session s = Service().SignUp(UniqueEmail("round"));
+    Wire::QelData round = StartRound(s, 1011);
+    EXPECT_EQ(round.d, 2);
+    EXPECT_EQ(round.game->id, 501);
+    EXPECT_FALSE(round.securityToken.empty());
+    EXPECT_EQ(StatusOf(Service().GameLoad(s), 1011), 1);
+
+    Reply scored = Submit(Score(s, round, 4 * round.d));
+    ASSERT_EQ(scored.Status, 200) << scored.Body;
+    auto result = Parse<Wire::SubmitScoreResponse>(scored);
+    ASSERT_TRUE(result.data);
+    EXPECT_EQ(result.data->tokens, 8);
+    EXPECT_EQ(result.data->gameId, "501");
+    EXPECT_EQ(result.balance, 8);
+    EXPECT_EQ(Service().Balance(s), 8);
+
+    EXPECT_EQ(Submit(Score(s, round, 4 * round.d)).Status, 409) << "the same submission again";
+    EXPECT_EQ(Service().Balance(s), 8);
+
+    ASSERT_EQ(Complete(s, 1011).Status, 200);
+    auto load = Service().GameLoad(s);
+    EXPECT_EQ(StatusOf(load, 1011), 3);
+    EXPECT_EQ(StatusOf(load, 1021), 0);
+    EXPECT_EQ(load.rewards->balance, 8);
+    EXPECT_EQ(load.UserId, s.CustId);
+}
+
+TEST_F(GameTest, ForgedSubmissionsAreRefused) {
+    Session s = Service().SignUp(UniqueEmail("forger"));
+    Session other = Service().SignUp(UniqueEmail("other"));
+    struct Case {
+        const char* Name;
+        void (*Change)(Wire::SubmitScoreRequest&, const Session&);
+        int Status;
+    };
+    const Case cases[] = {
+        {"made-up security token",
+         [](Wire::SubmitScoreRequest& r, const Session&) { r.SecurityToken = "forged"; }, 403},
+        {"another member's round",
+         [](Wire::SubmitScoreRequest& r, const Session& o) {
+             r.Emh = o.Emh;
+             r.Gmt = o.Gmt;
+             r.OnlineAccountToken = o.Gmt;
+         },
+         403},
+        {"another game", [](Wire::SubmitScoreRequest& r, const Session&) { r.GameId = 502; }, 400},
+        {"more than a round can earn", [](Wire::SubmitScoreRequest& r, const Session&) { r.Score = 11; },
+         400},
+        {"far below zero", [](Wire::SubmitScoreRequest& r, const Session&) { r.Score = -50; }, 400},
+        {"a foreign account token",
+         [](Wire::SubmitScoreRequest& r, const Session& o) { r.OnlineAccountToken = o.Oat; }, 403},
+    };
+    for (const auto& c : cases) {
+        Wire::QelData round = StartRound(s, 1021);
+        Wire::SubmitScoreRequest score = Score(s, round, 6);
+        c.Change(score, other);
+        EXPECT_EQ(Submit(score).Status, c.Status) << c.Name;
+        // The round is still open for its own member.
+        EXPECT_EQ(Submit(Score(s, round, 2)).Status, 200) << c.Name;
+    }
+    EXPECT_EQ(Service().Balance(s), 2 * static_cast<int>(std::size(cases)));
+    EXPECT_EQ(Service().Balance(other), 0);
+}
+
+TEST_F(GameTest, AFailedTutorialScoresNothingButIsAccepted) {
+    Session s = Service().SignUp(UniqueEmail("tutorial"));
+    Wire::QelData round = StartRound(s, 1031);
+    Reply reply = Submit(Score(s, round, -1 * round.d));
+    ASSERT_EQ(reply.Status, 200) << reply.Body;
+    EXPECT_EQ(Parse<Wire::SubmitScoreResponse>(reply).data->tokens, 0);
+}
+
+TEST_F(GameTest, CompletionNeedsARoundAndUnknownGamesAreRefused) {
+    Session s = Service().SignUp(UniqueEmail("complete"));
+    EXPECT_EQ(Complete(s, 1041).Status, 409);
+    EXPECT_EQ(Service().Call("POST", Wire::Endpoints::GAME_INIT, Init(s, 999999)).Status, 404);
+    EXPECT_EQ(Service().Call("POST", Wire::Endpoints::GAME_INIT, Init(s, 1012)).Status, 404)
+        << "a sweepstakes";
+    EXPECT_EQ(StatusOf(Service().GameLoad(s), 1041), 0);
+}
+
+TEST(GameRoundTest, AnExpiredRoundIsRefused) {
+    LocalService service({"game.roundLifetime=0"});
+    Session s = service.SignUp(UniqueEmail("late"));
+    Wire::GameInitRequest init;
+    init.Emh = s.Emh;
+    init.Gmt = s.Gmt;
+    init.GameId = 1011;
+    auto round = Parse<Wire::GameInitResponse>(service.Call("POST", Wire::Endpoints::GAME_INIT, init));
+    ASSERT_TRUE(round.data && round.data->game);
+    Wire::SubmitScoreRequest score;
+    score.Emh = s.Emh;
+    score.Gmt = s.Gmt;
+    score.GameId = round.data->game->id;
+    score.Score = 2;
+    score.SecurityToken = round.data->securityToken;
+    EXPECT_EQ(service.Call("POST", Wire::Endpoints::SUBMIT_SCORE, score).Status, 410);
+}
+
+TEST_F(GameTest, SweepstakesEntriesNeedFullRegistration) {
+    Session mini = Service().SignUp(UniqueEmail("mini-entry"));
+    EXPECT_EQ(Enter(mini, "1012").Status, 403);
+    EXPECT_EQ(StatusOf(Service().GameLoad(mini), 1012), 0);
+
+    Session full = Service().FullMember(UniqueEmail("full-entry"));
+    Reply entered = Enter(full, "1012");
+    ASSERT_EQ(entered.Status, 200) << entered.Body;
+    EXPECT_EQ(Parse<Wire::GameStartResponse>(entered).status, "success");
+    EXPECT_EQ(Enter(full, "1012").Status, 200) << "a destination may be entered again";
+    EXPECT_EQ(Enter(full, "1902").Status, 200) << "the chest of world 1";
+    EXPECT_EQ(Enter(full, "9001").Status, 200) << "the bonus sweepstakes";
+    auto load = Service().GameLoad(full);
+    EXPECT_GE(StatusOf(load, 1012), 2);
+    EXPECT_GE(StatusOf(load, 1902), 2);
+    EXPECT_GE(StatusOf(load, 9001), 2);
+    EXPECT_EQ(StatusOf(load, 1022), 0);
+
+    const std::pair<const char*, int> bad[] = {
+        {"abc", 400}, {"", 400}, {"12.5", 400}, {"999999", 404}, {"1011", 404}};
+    for (const auto& [id, status] : bad) EXPECT_EQ(Enter(full, id).Status, status) << id;
+}
+
+TEST_F(GameTest, AChestCreditsItsTokensOncePerDay) {
+    Session s = Service().SignUp(UniqueEmail("chest"));
+    auto load = Service().GameLoad(s);
+    int tokens = load.gameData->appData->app_world_1_chest_unlock_token_amount;
+    Wire::QelData first = StartRound(s, 1901);
+    Reply firstReply = Submit(Score(s, first, tokens * first.d));
+    ASSERT_EQ(firstReply.Status, 200) << firstReply.Body;
+    EXPECT_EQ(Parse<Wire::SubmitScoreResponse>(firstReply).data->tokens, tokens * first.d);
+    EXPECT_EQ(Submit(Score(s, StartRound(s, 1901), tokens * first.d + 1)).Status, 400);
+    Wire::QelData second = StartRound(s, 1901);
+    Reply secondReply = Submit(Score(s, second, tokens * second.d));
+    ASSERT_EQ(secondReply.Status, 200);
+    EXPECT_EQ(Parse<Wire::SubmitScoreResponse>(secondReply).data->tokens, 0);
+    EXPECT_EQ(Service().Balance(s), tokens * first.d);
+    EXPECT_EQ(StatusOf(Service().GameLoad(s), 1901), 3);
+}

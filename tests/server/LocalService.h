@@ -1,0 +1,94 @@
+#pragma once
+// Test fixture: the real service in this process, HTTPS on a free loopback port, a fresh data
+// folder, and helpers that speak the wire records to it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/api/messages/Messages.h"
+#include "server/Service.h"
+#include "tests/server/TestClient.h"
+
+namespace QelServerTest {
+
+namespace Wire = Obrin::QELWorld;
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+// A fresh e-mail address for each call ("pName-N@example.org").
+std::string UniqueEmail(const std::string& pName);
+
+struct Session {
+    std::string Email, Password, Ticket, Emh, Gmt, Oat, RegLevel;
+    int32_t CustId = 0;
+};
+
+class LocalService {
+public:
+    // pBundlesDir: served below /bundles/ when not empty.
+    explicit LocalService(std::vector<std::string> pSettings = {}, bool pTls = true,
+                          std::string pBundlesDir = "");
+    ~LocalService();
+
+    QelServer::Service& Server() { return *_service; }
+    const std::string& DataDir() const { return _dir.Path(); }
+    int Port() const { return _port; }
+    TestClient Client() const;
+
+    // A valid access token (fetched once).
+    const std::string& AccessToken();
+    // pMethod on /v8/pEndpoint with the access token (or without).
+    Reply Api(const std::string& pMethod, const std::string& pEndpoint, const std::string& pBody,
+              bool pWithToken = true);
+    template <class T>
+    Reply Call(const std::string& pMethod, const std::string& pEndpoint, const T& pRecord) {
+        return Api(pMethod, pEndpoint, pRecord.ToJson());
+    }
+
+    // A new member through the mini registration (fails the test when refused).
+    Session SignUp(const std::string& pEmail, const std::string& pPassword = "Secret#1",
+                   const std::string& pFirst = "Ada", const std::string& pLast = "Lovelace");
+    Session SignIn(const std::string& pEmail, const std::string& pPassword);
+    // A new member raised to "FullReg".
+    Session FullMember(const std::string& pEmail);
+    Wire::FullRegRequest FullRegistration(const std::string& pTicket) const;
+    Wire::GameLoadResponse GameLoad(const Session& pSession);
+    int32_t Balance(const Session& pSession);
+
+private:
+    TempDir _dir;
+    std::unique_ptr<QelServer::Service> _service;
+    int _port = 0;
+    bool _tls = true;
+    std::string _token;
+};
+
+// The session of an accepted AuthResponse.
+Session SessionOf(const Wire::AuthResponse& pAuth);
+
+template <class T>
+T Parse(const Reply& pReply) {
+    T record;
+    EXPECT_TRUE(record.FromJson(pReply.Body)) << pReply.Status << " " << pReply.Body;
+    return record;
+}
+
+// The status of the action with pId in a game load, or -1 when it is not there.
+int StatusOf(const Wire::GameLoadResponse& pLoad, int pId);
+// The first action of pLoad with this type and game class in world pWorld.
+const Wire::QelAction* FindAction(const Wire::GameLoadResponse& pLoad, int pWorld, int pDestination,
+                                  const std::string& pType, const std::string& pGameClass);
+
+}  // namespace QelServerTest

@@ -1,0 +1,236 @@
+// The real qelworld-server program: its start line, data folder, HTTPS, log and SIGTERM.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/server/LocalService.h"
+
+using namespace QelServerTest;
+
+namespace {
+
+std::string ReadAll(const std::string& pPath) {
+    std::ifstream in(pPath, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// qelworld-server as a child process; stdout is read for the start line, stderr goes to a file.
+class ServerProcess {
+public:
+    ServerProcess(const std::vector<std::string>& pArgs, const std::string& pLogFile) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            FILE* log = std::fopen(pLogFile.c_str(), "w");
+            if (log) ::dup2(fileno(log), STDERR_FILENO);
+            ::close(out[0]);
+            std::vector<char*> argv;
+            std::string bin = QEL_SERVER_BIN;
+            argv.push_back(bin.data());
+            std::vector<std::string> args = pArgs;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(bin.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        _out = out[0];
+    }
+    ~ServerProcess() {
+        if (_pid > 0 && !_exited) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0) ::close(_out);
+    }
+    // The first line on stdout ("" when the program ended first).
+    std::string FirstLine() {
+        std::string line;
+        char c;
+        while (::read(_out, &c, 1) == 1 && c != '\n') line.push_back(c);
+        return line;
+    }
+    // Sends pSignal and waits for the exit; the exit code, or -1 when it did not end in time.
+    int StopWith(int pSignal) {
+        ::kill(_pid, pSignal);
+        return Wait();
+    }
+    int Wait() {
+        for (int i = 0; i < 300; ++i) {
+            int status = 0;
+            pid_t done = ::waitpid(_pid, &status, WNOHANG);
+            if (done == _pid) {
+                _exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+private:
+    pid_t _pid = -1;
+    int _out = -1;
+    bool _exited = false;
+};
+
+int PortOf(const std::string& pLine, const std::string& pScheme) {
+    std::smatch match;
+    std::regex pattern("^listening on " + pScheme + "://127\\.0\\.0\\.1:([0-9]+)/$");
+    return std::regex_match(pLine, match, pattern) ? std::stoi(match[1]) : 0;
+}
+
+}  // namespace
+
+TEST(ProcessTest, StartsServesAndStopsOnSigterm) {
+    TempDir dir;
+    std::string data = dir.Path() + "/data", log = dir.Path() + "/server.log";
+    ServerProcess server({"--port", "0", "--data", data}, log);
+    std::string line = server.FirstLine();
+    int port = PortOf(line, "https");
+    ASSERT_GT(port, 0) << "start line: " << line;
+
+    struct stat st {};
+    ASSERT_EQ(::stat((data + "/client.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((data + "/key.pem").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    auto client = nlohmann::json::parse(ReadAll(data + "/client.json"));
+    std::string id = client["client_id"], secret = client["client_secret"];
+    EXPECT_TRUE(std::regex_match(id, std::regex("^[a-z]{8}$"))) << id.size();
+    EXPECT_TRUE(std::regex_match(secret, std::regex("^[0-9a-f]{32}$")));
+
+    // The app finds the address, the CA and the credentials through its settings.
+    Wire::ApiSettings app;
+    std::string base = "https://127.0.0.1:" + std::to_string(port) + "/";
+    EXPECT_TRUE(app.Apply({"api.baseUrl=" + base, "api.imageUrl=" + base + "img/",
+                           "api.promoUrl=" + base + "api/1.0/", "api.caFile=" + data + "/ca.pem",
+                           "api.clientFile=" + data + "/client.json"})
+                    .empty());
+    std::string error;
+    ASSERT_TRUE(app.LoadClientFile(&error)) << error;
+    EXPECT_TRUE(app.Validate().empty());
+    EXPECT_EQ(app.ClientId, id);
+
+    TestClient https("127.0.0.1", port, data + "/ca.pem");
+    EXPECT_EQ(https.Get("/health").Status, 200);
+    TestClient byName("localhost", port, data + "/ca.pem");
+    EXPECT_EQ(byName.Get("/health").Status, 200);
+    TestClient untrusted("127.0.0.1", port, "/etc/ssl/certs/ca-certificates.crt");
+    EXPECT_EQ(untrusted.Get("/health").Status, 0) << "the certificate is only trusted through ca.pem";
+
+    // A member's way through the service, so that the log below has seen every kind of secret.
+    Wire::AccessTokenRequest tokenRequest;
+    tokenRequest.grant_type = "client_credentials";
+    tokenRequest.client_id = id;
+    tokenRequest.client_secret = secret;
+    auto token = Parse<Wire::AccessTokenResponse>(
+        https.Send("POST", "/v8/authserver/getaccesstoken", tokenRequest.ToJson()));
+    ASSERT_FALSE(token.access_token.empty());
+    HeaderList headers{{"Access-Token", token.access_token}};
+    Wire::MiniRegRequest signUp;
+    signUp.FirstName = "Lena";
+    signUp.LastName = "Park";
+    signUp.Em = "lena@example.org";
+    signUp.Password = "Very#Secret-Password";
+    Session s = SessionOf(
+        Parse<Wire::AuthResponse>(https.Send("POST", "/v8/registration/mini", signUp.ToJson(), headers)));
+    ASSERT_FALSE(s.Ticket.empty());
+    Wire::GameInitRequest init;
+    init.Emh = s.Emh;
+    init.Gmt = s.Gmt;
+    init.GameId = 1011;
+    auto round = Parse<Wire::GameInitResponse>(https.Send("POST", "/v8/game/init", init.ToJson(), headers));
+    ASSERT_TRUE(round.data);
+    EXPECT_EQ(
+        https.Get("/api/1.0/app/check-promo?promo-key=TokensOnly&businessUnitId=100&gmt=" + s.Gmt).Status,
+        200);
+    Wire::ForgotPasswordRequest forgot;
+    forgot.Em = signUp.Em;
+    EXPECT_EQ(https.Send("POST", "/v8/password/forgot", forgot.ToJson(), headers).Status, 200);
+
+    EXPECT_EQ(server.StopWith(SIGTERM), 0);
+
+    std::string text = ReadAll(log);
+    EXPECT_NE(text.find("POST /v8/game/init 200"), std::string::npos) << text;
+    for (const std::string& secretText :
+         {secret, token.access_token, s.Ticket, s.Emh, s.Gmt, round.data->securityToken, signUp.Password})
+        EXPECT_EQ(text.find(secretText), std::string::npos) << "the log carries a secret";
+    EXPECT_EQ(text.find("token="), std::string::npos) << "no mailed link in the log";
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((data + "/qelworld.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST(ProcessTest, ARestartKeepsTheDataFolder) {
+    TempDir dir;
+    std::string data = dir.Path() + "/data";
+    std::string ca, credentials;
+    {
+        ServerProcess server({"--port", "0", "--data", data}, dir.Path() + "/first.log");
+        ASSERT_GT(PortOf(server.FirstLine(), "https"), 0);
+        ca = ReadAll(data + "/ca.pem");
+        credentials = ReadAll(data + "/client.json");
+        EXPECT_EQ(server.StopWith(SIGINT), 0);
+    }
+    ServerProcess again({"--port", "0", "--data", data}, dir.Path() + "/second.log");
+    int port = PortOf(again.FirstLine(), "https");
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(ReadAll(data + "/ca.pem"), ca);
+    EXPECT_EQ(ReadAll(data + "/client.json"), credentials);
+    Wire::LoginRequest login;
+    login.Em = "player@qelworld.test";
+    login.Password = "Explorer#2024";
+    TestClient https("127.0.0.1", port, data + "/ca.pem");
+    Wire::AccessTokenRequest tokenRequest;
+    auto client = nlohmann::json::parse(credentials);
+    tokenRequest.grant_type = "client_credentials";
+    tokenRequest.client_id = client["client_id"];
+    tokenRequest.client_secret = client["client_secret"];
+    auto token = Parse<Wire::AccessTokenResponse>(
+        https.Send("POST", "/v8/authserver/getaccesstoken", tokenRequest.ToJson()));
+    auto signIn = Parse<Wire::AuthResponse>(
+        https.Send("POST", "/v8/auth/login", login.ToJson(), {{"Access-Token", token.access_token}}));
+    EXPECT_FALSE(signIn.AuthTicket.empty()) << "the seeded member is still there, seeded once";
+    EXPECT_EQ(again.StopWith(SIGTERM), 0);
+}
+
+TEST(ProcessTest, PlainHttpAndCommandLineErrors) {
+    TempDir dir;
+    {
+        ServerProcess server({"--port", "0", "--data", dir.Path() + "/plain", "--no-tls"},
+                             dir.Path() + "/plain.log");
+        int port = PortOf(server.FirstLine(), "http");
+        ASSERT_GT(port, 0);
+        EXPECT_EQ(TestClient("127.0.0.1", port, "", false).Get("/health").Status, 200);
+        EXPECT_EQ(server.StopWith(SIGTERM), 0);
+    }
+    const std::vector<std::string> bad[] = {{"--port", "70000"}, {"--port"}, {"--frobnicate"}};
+    for (const auto& args : bad) {
+        ServerProcess server(args, dir.Path() + "/bad.log");
+        EXPECT_EQ(server.FirstLine(), "");
+        EXPECT_EQ(server.Wait(), 2) << args[0];
+    }
+}
