@@ -11,15 +11,13 @@
 #include "engine/core/Resources.h"
 #include "engine/layout/ComponentRegistry.h"
 #include "engine/layout/Template.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 
 namespace Obrin::QELWorld {
 
 void RegisterAppComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
-    registry.Register<Engine::CanvasGroup>("CanvasGroup");
-    registry.Register<Engine::Text>("Text");
+    Engine::RegisterUiComponents(registry);
     registry.Register<AppScaffold>("AppScaffold");
     registry.Register<ViewManager>("ViewManager");
     registry.Register<View>("View");

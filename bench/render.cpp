@@ -1,0 +1,158 @@
+// Frame cost of the offscreen renderer: a 300-element UI tree (sliced panels, sprites, texts,
+// translucent layers) drawn in full every frame, and an idle frame in which nothing changed.
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/World.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/TextureProvider.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int CARDS = 30;  // ten elements each
+
+// A rounded panel and a round icon, written once as an atlas folder.
+std::string MakeArt() {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("qel_bench_render_" + std::to_string(::getpid()));
+    fs::create_directories(folder / "ui");
+    auto write = [&](const char* pName, int pSize, uint32_t pColor, float pRadius) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pSize, pSize, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < pSize; ++y)
+            for (int x = 0; x < pSize; ++x) {
+                float dx = std::max({pRadius - x, x - (pSize - 1 - pRadius), 0.0f});
+                float dy = std::max({pRadius - y, y - (pSize - 1 - pRadius), 0.0f});
+                bool inside = dx * dx + dy * dy <= pRadius * pRadius;
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] = inside ? pColor : 0;
+            }
+        IMG_SavePNG(s, (folder / "ui" / pName).string().c_str());
+        SDL_FreeSurface(s);
+    };
+    write("panel.png", 96, 0xFFFFFFFF, 32);
+    write("icon.png", 128, 0xFFFFC040, 63);
+    return folder.string();
+}
+
+Image* AddImage(GameObject* pParent, const char* pName, Vec2 pPos, Vec2 pSize, Color pColor, const char* pSprite,
+                bool pSliced) {
+    GameObject* node = GameObject::Create(pName, pParent);
+    node->rect().anchoredPosition = {pPos.x, pPos.y, 0};
+    node->rect().sizeDelta = pSize;
+    auto* image = node->AddComponent<Image>();
+    image->SetColor(pColor);
+    if (pSprite) image->SetSprite(pSprite);
+    if (pSliced) {
+        image->SetType(Image::Type::Sliced);
+        image->SetBorder(32, 32, 32, 32);
+    }
+    return image;
+}
+
+Text* AddText(GameObject* pParent, const std::string& pText, Vec2 pPos, Vec2 pSize, float pFontSize) {
+    GameObject* node = GameObject::Create("Text", pParent);
+    node->rect().anchoredPosition = {pPos.x, pPos.y, 0};
+    node->rect().sizeDelta = pSize;
+    auto* text = node->AddComponent<Text>();
+    text->SetText(pText);
+    text->SetFontSize(pFontSize);
+    text->SetColor({0.2f, 0.15f, 0.35f, 1});
+    return text;
+}
+
+// 1 background + 30 cards of 10 elements: about 300 drawn elements.
+GameObject* BuildTree() {
+    GameObject* root = GameObject::Create("Canvas");
+    root->rect().Stretch();
+    Image* background = AddImage(root, "Background", {}, {}, {0.99f, 0.95f, 0.87f, 1}, nullptr, false);
+    background->gameObject()->rect().Stretch();
+    for (int i = 0; i < CARDS; ++i) {
+        Vec2 pos{(i % 3 - 1) * 340.0f, 850 - (i / 3) * 190.0f};
+        Image* card = AddImage(root, "Card", pos, {320, 170}, {1, 1, 1, 1}, "ui/panel", true);
+        GameObject* c = card->gameObject();
+        if (i % 2) c->AddComponent<CanvasGroup>()->SetAlpha(0.85f);
+        AddImage(c, "Icon", {-110, 20}, {70, 70}, {1, 1, 1, 1}, "ui/icon", false);
+        AddText(c, "World " + std::to_string(i + 1), {30, 45}, {220, 50}, 34);
+        AddText(c, "3 of 5 destinations", {30, 5}, {220, 40}, 24);
+        Image* button = AddImage(c, "Button", {60, -50}, {160, 50}, {0.3f, 0.76f, 0.37f, 1}, "ui/panel", true);
+        AddText(button->gameObject(), "PLAY", {}, {160, 50}, 28)->SetColor({1, 1, 1, 1});
+        AddImage(c, "Badge", {-110, -50}, {80, 40}, {0.95f, 0.4f, 0.3f, 0.9f}, nullptr, false);
+        AddText(c, std::to_string(100 * i), {-110, -50}, {80, 40}, 24);
+        AddImage(c, "Dot", {140, 65}, {16, 16}, {0.4f, 0.4f, 0.9f, 1}, "ui/icon", false);
+        AddImage(c, "Dot", {120, 65}, {16, 16}, {0.4f, 0.4f, 0.9f, 1}, "ui/icon", false);
+    }
+    return root;
+}
+
+struct Scene {
+    std::unique_ptr<OffscreenRenderer> target;
+    std::string art;
+    int provider = 0;
+
+    Scene(int pWidth, int pHeight) {
+        std::string error;
+        target = OffscreenRenderer::Create(pWidth, pHeight, &error);
+        art = MakeArt();
+        provider = Textures::AddProvider(std::make_unique<FolderAtlasProvider>(art));
+        BuildTree();
+        target->Render();  // decode the art and render the strings once
+    }
+    ~Scene() {
+        World::Instance().Reset();
+        Textures::RemoveProvider(provider);
+        target.reset();
+        Screen::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(art, ec);
+    }
+};
+
+void BM_DrawTree(benchmark::State& pState) {
+    Scene scene(static_cast<int>(pState.range(0)), static_cast<int>(pState.range(1)));
+    if (!scene.target) {
+        pState.SkipWithError("no offscreen target");
+        return;
+    }
+    for (auto _ : pState) {
+        scene.target->Invalidate();
+        benchmark::DoNotOptimize(scene.target->Render());
+    }
+    pState.counters["commands"] = static_cast<double>(scene.target->LastCommandCount());
+}
+BENCHMARK(BM_DrawTree)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+// One element moves every frame, as under a running tween: the frame is drawn in full.
+void BM_DrawTreeWithAMovingElement(benchmark::State& pState) {
+    Scene scene(540, 960);
+    GameObject* moving = World::Instance().Roots().front()->Child(5);
+    float x = 0;
+    for (auto _ : pState) {
+        x = x > 100 ? 0 : x + 1;
+        moving->rect().anchoredPosition.x = x;
+        benchmark::DoNotOptimize(scene.target->Render());
+    }
+}
+BENCHMARK(BM_DrawTreeWithAMovingElement)->Unit(benchmark::kMillisecond);
+
+// Nothing changed: the frame is built and compared, not drawn.
+void BM_IdleFrame(benchmark::State& pState) {
+    Scene scene(static_cast<int>(pState.range(0)), static_cast<int>(pState.range(1)));
+    for (auto _ : pState) benchmark::DoNotOptimize(scene.target->Render());
+    pState.counters["drawn"] = static_cast<double>(scene.target->FramesDrawn());
+}
+BENCHMARK(BM_IdleFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

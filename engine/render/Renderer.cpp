@@ -1,0 +1,137 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+
+#include "engine/core/UnusedAssets.h"
+#include "engine/render/RenderMetrics.h"
+#include "engine/render/detail/SceneDrawer.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiTree.h"
+
+namespace Engine {
+
+Renderer::Renderer() { InstallRenderMetrics(); }
+
+Renderer::~Renderer() { Detach(); }
+
+void Renderer::Attach(SDL_Renderer* pRenderer, int pWidth, int pHeight) {
+    _renderer = pRenderer;
+    SDL_RendererInfo info{};
+    bool software = SDL_GetRendererInfo(pRenderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    _drawer = std::make_unique<Detail::SceneDrawer>(pRenderer, software);
+    _width = pWidth;
+    _height = pHeight;
+    _invalid = true;
+    Screen::SetTargetSize(_width, _height);
+    _releaser = UnusedAssets::AddReleaser([this] { ReleaseUnusedTextures(); });
+}
+
+void Renderer::Detach() {
+    if (_releaser) UnusedAssets::RemoveReleaser(_releaser);
+    _releaser = 0;
+    _drawer.reset();  // its textures belong to the SDL renderer: free them first
+    _renderer = nullptr;
+}
+
+void Renderer::SetSize(int pWidth, int pHeight) {
+    if (pWidth == _width && pHeight == _height) return;
+    _width = pWidth;
+    _height = pHeight;
+    _invalid = true;
+    Screen::SetTargetSize(_width, _height);  // input until the next frame maps onto the new size
+}
+
+size_t Renderer::LastCommandCount() const { return _drawer ? _drawer->CommandCount() : 0; }
+
+bool Renderer::Render() { return RenderRoots(UiTree::RootsInDrawOrder()); }
+
+bool Renderer::RenderRoots(const std::vector<GameObject*>& pRoots) {
+    ++_framesRendered;
+    _lastDrawn = false;
+    if (!_drawer || _width <= 0 || _height <= 0) return false;
+    Screen::SetTargetSize(_width, _height);
+    _drawer->Build(pRoots, Screen::Mapping());
+    uint64_t signature = _drawer->Signature();
+    if (!_invalid && _hasFrame && signature == _lastSignature) return false;
+    _drawer->Execute();
+    Present();
+    _lastSignature = signature;
+    _hasFrame = true;
+    _invalid = false;
+    _lastDrawn = true;
+    ++_framesDrawn;
+    return true;
+}
+
+namespace {
+
+SDL_Surface* ReadTarget(SDL_Renderer* pRenderer, int pWidth, int pHeight) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pWidth, pHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    if (SDL_RenderReadPixels(pRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+}  // namespace
+
+bool Renderer::SaveScreenshot(const std::string& pPath, std::string* pError) {
+    if (!_drawer || !_hasFrame) {
+        if (pError) *pError = "no frame has been drawn yet";
+        return false;
+    }
+    // A window's back buffer is undefined after presenting: draw the frame again to read it.
+    if (!KeepsFrame()) _drawer->Execute();
+    SDL_Surface* surface = ReadTarget(_renderer, _width, _height);
+    if (!KeepsFrame()) Present();
+    if (!surface) {
+        if (pError) *pError = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    int result = IMG_SavePNG(surface, pPath.c_str());
+    SDL_FreeSurface(surface);
+    if (result != 0) {
+        if (pError) *pError = "cannot write '" + pPath + "': " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<uint32_t> Renderer::ReadPixel(int pX, int pY) {
+    if (!_drawer || !_hasFrame || pX < 0 || pY < 0 || pX >= _width || pY >= _height) return std::nullopt;
+    if (!KeepsFrame()) _drawer->Execute();
+    SDL_Rect one{pX, pY, 1, 1};
+    uint32_t pixel = 0;
+    int result = SDL_RenderReadPixels(_renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    if (!KeepsFrame()) Present();
+    if (result != 0) return std::nullopt;
+    return pixel;
+}
+
+void Renderer::ReleaseUnusedTextures() {
+    if (_drawer) _drawer->ReleaseUnusedTextures();
+}
+
+std::optional<std::pair<int, int>> ParseResolution(const std::string& pText) {
+    size_t x = pText.find_first_of("xX");
+    if (x == std::string::npos) return std::nullopt;
+    auto number = [](const std::string& pPart) -> std::optional<int> {
+        if (pPart.empty() || pPart.size() > 5) return std::nullopt;
+        for (char c : pPart)
+            if (c < '0' || c > '9') return std::nullopt;
+        int value = std::atoi(pPart.c_str());
+        if (value < 16 || value > 8192) return std::nullopt;
+        return value;
+    };
+    auto w = number(pText.substr(0, x));
+    auto h = number(pText.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
+}  // namespace Engine

@@ -1,0 +1,78 @@
+#pragma once
+// Draws the UI tree onto a target: the SDL window on the desktop, an offscreen surface headless.
+// Render() builds the frame's drawing from the world and skips the drawing (and, for the window,
+// the present) when it is the same as the last frame's.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+struct SDL_Renderer;
+
+namespace Engine {
+
+namespace Detail {
+class SceneDrawer;
+}
+
+class Renderer {
+public:
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Target size in pixels.
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+    // Draws the world's roots when anything visible changed since the last drawn frame (or
+    // after Invalidate). Returns true when it drew.
+    bool Render();
+    bool RenderRoots(const std::vector<GameObject*>& pRoots);
+    // The next Render draws even if nothing changed.
+    void Invalidate() { _invalid = true; }
+    int64_t FramesDrawn() const { return _framesDrawn; }
+    int64_t FramesRendered() const { return _framesRendered; }  // Render calls, drawn or skipped
+    bool LastFrameDrawn() const { return _lastDrawn; }
+    size_t LastCommandCount() const;
+
+    // Writes the last drawn frame as a PNG file.
+    bool SaveScreenshot(const std::string& pPath, std::string* pError);
+    // One pixel of the last drawn frame as 0xAARRGGBB; nullopt outside the target.
+    std::optional<uint32_t> ReadPixel(int pX, int pY);
+
+    // Frees the sprite textures the last frame did not use (also run by the unused-assets pass).
+    void ReleaseUnusedTextures();
+
+protected:
+    Renderer();
+    // Takes the SDL renderer (owned by the subclass) and the target size.
+    void Attach(SDL_Renderer* pRenderer, int pWidth, int pHeight);
+    void Detach();
+    void SetSize(int pWidth, int pHeight);
+    SDL_Renderer* sdlRenderer() const { return _renderer; }
+    // Shows the drawn frame (the window); nothing for targets that keep their pixels.
+    virtual void Present() {}
+    // Whether the target still holds the last frame after presenting (offscreen surfaces do).
+    virtual bool KeepsFrame() const { return true; }
+
+private:
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<Detail::SceneDrawer> _drawer;
+    int _width = 0, _height = 0;
+    bool _invalid = true;
+    bool _hasFrame = false;
+    bool _lastDrawn = false;
+    uint64_t _lastSignature = 0;
+    int64_t _framesDrawn = 0;
+    int64_t _framesRendered = 0;
+    int _releaser = 0;
+};
+
+// "540x960" to a size; nullopt unless both are whole numbers from 16 to 8192.
+std::optional<std::pair<int, int>> ParseResolution(const std::string& pText);
+
+}  // namespace Engine

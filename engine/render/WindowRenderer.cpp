@@ -1,0 +1,115 @@
+#include "engine/render/WindowRenderer.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/SdlInput.h"
+#include "engine/render/detail/SdlLibraries.h"
+#include "engine/ui/EventSystem.h"
+
+namespace Engine {
+
+std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& pOptions, std::string* pError) {
+    if (!Detail::InitImageAndFonts(pError)) return nullptr;
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    std::unique_ptr<WindowRenderer> target(new WindowRenderer());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (pError) *pError = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    target->_videoStarted = true;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (pOptions.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (pOptions.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    target->_window = SDL_CreateWindow(pOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       pOptions.width, pOptions.height, flags);
+    if (!target->_window) {
+        if (pError) *pError = std::string("cannot open the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(target->_window, 180, 320);
+    SDL_Renderer* renderer = SDL_CreateRenderer(target->_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(target->_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        if (pError) *pError = std::string("cannot make a renderer for the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    target->Attach(renderer, w, h);
+    // Typed text only while a field is being edited.
+    SDL_StopTextInput();
+    return target;
+}
+
+WindowRenderer::~WindowRenderer() {
+    SDL_Renderer* renderer = sdlRenderer();
+    Detach();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowRenderer::RefreshSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer(), &w, &h) == 0) SetSize(w, h);
+}
+
+bool WindowRenderer::PumpEvents() {
+    EventSystem& events = EventSystem::Instance();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            _closeRequested = true;
+            continue;
+        }
+        if (event.type == SDL_WINDOWEVENT) {
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: RefreshSize(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: Invalidate(); break;
+                case SDL_WINDOWEVENT_CLOSE: _closeRequested = true; break;
+                default: break;
+            }
+            continue;
+        }
+        int ww = WindowWidth(), wh = WindowHeight();
+        Vec2 scale{ww > 0 ? static_cast<float>(Width()) / ww : 1.0f, wh > 0 ? static_cast<float>(Height()) / wh : 1.0f};
+        TranslateSdlEvent(event, scale, events);
+    }
+    bool wants = events.WantsTextInput();
+    if (wants != _textInput) {
+        _textInput = wants;
+        if (wants)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    return !_closeRequested;
+}
+
+void WindowRenderer::WaitForEvents(int pTimeoutMs) {
+    if (pTimeoutMs > 0) SDL_WaitEventTimeout(nullptr, pTimeoutMs);
+}
+
+int WindowRenderer::WindowWidth() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return w;
+}
+
+int WindowRenderer::WindowHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return h;
+}
+
+const char* WindowRenderer::DriverName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdlRenderer(), &info) != 0) return "";
+    return info.name;
+}
+
+void WindowRenderer::Present() { SDL_RenderPresent(sdlRenderer()); }
+
+}  // namespace Engine

@@ -1,0 +1,66 @@
+#pragma once
+// The drawing target and how the canvas maps onto it. The canvas (reference resolution, by
+// default 1080 x 1920, in canvas units with y up) is scaled uniformly to fit the target and
+// centred, so a target of another shape shows bars beside or above the picture.
+// Target pixels have their origin at the top-left corner, y down.
+#include <optional>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/ui/Affine2.h"
+
+namespace Engine {
+
+struct CanvasMapping {
+    Vec2 target;   // target size in pixels
+    Rect picture;  // where the canvas lands, in target pixels (top-left origin)
+    float scale = 1;  // pixels per canvas unit
+    Vec2 canvas;   // canvas size in canvas units
+
+    Vec2 CanvasToTarget(Vec2 pCanvas) const {
+        return {picture.x + pCanvas.x * scale, picture.y + picture.h - pCanvas.y * scale};
+    }
+    Vec2 TargetToCanvas(Vec2 pPixel) const {
+        return {(pPixel.x - picture.x) / scale, (picture.y + picture.h - pPixel.y) / scale};
+    }
+    Affine2 CanvasToTargetTransform() const { return {scale, 0, 0, -scale, picture.x, picture.y + picture.h}; }
+};
+
+class Screen {
+public:
+    // The letterboxed mapping of a reference canvas onto a target (pure; used by Screen itself).
+    static CanvasMapping ComputeMapping(Vec2 pTarget, Vec2 pReference);
+
+    // Set by the renderer whenever its target changes size.
+    static void SetTargetSize(int pWidth, int pHeight);
+    static int TargetWidth() { return static_cast<int>(_mapping.target.x); }
+    static int TargetHeight() { return static_cast<int>(_mapping.target.y); }
+    // The canvas size (also the size the root objects lay out in).
+    static void SetReferenceResolution(Vec2 pReference);
+    static Vec2 ReferenceResolution() { return _mapping.canvas; }
+    static const CanvasMapping& Mapping() { return _mapping; }
+    static float Scale() { return _mapping.scale; }
+
+    // The app's screen: the picture's size in pixels.
+    static int width();
+    static int height();
+    // The area free of notches and rounded corners, in picture pixels with the origin at the
+    // picture's bottom-left corner (y up). The whole picture unless overridden.
+    static Rect safeArea();
+    static void SetSafeAreaOverride(std::optional<Rect> pArea);
+    // "X,Y,W,H" (numbers) to a rectangle; nullopt when malformed or W/H not positive.
+    static std::optional<Rect> ParseRect(const std::string& pText);
+
+    static Vec2 TargetToCanvas(Vec2 pPixel) { return _mapping.TargetToCanvas(pPixel); }
+    static Vec2 CanvasToTarget(Vec2 pCanvas) { return _mapping.CanvasToTarget(pCanvas); }
+
+    // Back to 540 x 960 with the default reference and no safe-area override (tests).
+    static void Reset();
+
+private:
+    static void Apply(Vec2 pTarget, Vec2 pReference);
+    static inline CanvasMapping _mapping{{540, 960}, {0, 0, 540, 960}, 0.5f, {1080, 1920}};
+    static inline std::optional<Rect> _safeArea;
+};
+
+}  // namespace Engine
