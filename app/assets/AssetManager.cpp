@@ -6,6 +6,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/TextureProvider.h"
 #include "engine/ui/Image.h"
 
 namespace Obrin::QELWorld {
@@ -24,6 +25,7 @@ AssetManager& AssetManager::Instance() {
 
 void AssetManager::Reset() {
     _assetBundles.clear();
+    Engine::Textures::Invalidate();
     _persistentBundle = BundleType::None;
 }
 
@@ -59,6 +61,7 @@ bool AssetManager::AddAssetBundle(std::shared_ptr<Engine::AssetBundle> pBundle, 
         }
     }
     _assetBundles.emplace_back(pKey, std::move(pBundle));
+    Engine::Textures::Invalidate();
     return true;
 }
 
@@ -74,6 +77,7 @@ bool AssetManager::RemoveAssetBundle(BundleType pBundleKey) {
         return false;
     }
     _assetBundles.erase(it);
+    Engine::Textures::Invalidate();
     return true;
 }
 

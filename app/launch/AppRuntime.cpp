@@ -1,10 +1,12 @@
 #include "app/launch/AppRuntime.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "app/assets/AssetManager.h"
+#include "app/assets/BundleTextureProvider.h"
 #include "app/frame/FrameworkEnums.h"
 #include "app/frame/RDebug.h"
 #include "app/launch/AppComponents.h"
@@ -13,6 +15,10 @@
 #include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
 #include "engine/app/Paths.h"
+#include "engine/app/Presentation.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureProvider.h"
+#include "engine/ui/Screen.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -71,6 +77,7 @@ void AppRuntime::DeclareSettings() {
     s.Declare("appSettings.configURL", K::Text, "base address of the remote configuration (ends in /)");
     s.Declare("appSettings.buildVersionString", K::Text, "the app's version text");
     s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB");
+    s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
     s.Declare("api.baseUrl", K::Text, "the member and game service's API base (ends in /)");
     s.Declare("api.imageUrl", K::Text, "base address of remote images");
     s.Declare("api.promoUrl", K::Text, "base address of the promotion lookup");
@@ -81,10 +88,11 @@ void AppRuntime::DeclareSettings() {
 
 std::string AppRuntime::Usage() {
     std::string text =
-        "usage: qelworld [--headless] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
+        "usage: qelworld [--headless] [--resolution WxH] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
         "                [--set KEY=VALUE]... [--frames N | --seconds S] [--until-view NAME]\n"
         "                [--trace FILE] [--quiet]\n\n"
         "  --headless            run without a window, on a simulated clock (fixed 1/60 s frames)\n"
+        "  --resolution WxH      size of the offscreen picture when headless (default 540x960)\n"
         "  --data DIR            the app's resources (default: the data folder next to the build)\n"
         "  --state DIR           where preferences and caches live (default: $XDG_DATA_HOME/qelworld)\n"
         "  --streaming-assets DIR the built bundles (default: StreamingAssets next to the build)\n"
@@ -94,6 +102,7 @@ std::string AppRuntime::Usage() {
         "  --seconds S           stop after S seconds (simulated when headless)\n"
         "  --until-view NAME     stop with exit code 0 once view NAME is current and no transition runs;\n"
         "                        exit code 3 when the time runs out first\n"
+        "  --screenshot FILE     save the last frame as PNG when the run ends\n"
         "  --trace FILE          write one JSON line per notification, log line, view change and web request\n"
         "  --quiet               do not echo log lines to stderr\n\nsettings:\n";
     DeclareSettings();
@@ -138,12 +147,23 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
             if (!value(&pOptions->streamingAssets)) return false;
         } else if (arg == "--trace") {
             if (!value(&pOptions->traceFile)) return false;
+        } else if (arg == "--screenshot") {
+            if (!value(&pOptions->screenshotFile)) return false;
         } else if (arg == "--until-view") {
             if (!value(&pOptions->untilView)) return false;
             if (!FrameworkEnums::ParseViewName(pOptions->untilView)) {
                 *pError = "--until-view: unknown view '" + pOptions->untilView + "'";
                 return false;
             }
+        } else if (arg == "--resolution") {
+            if (!value(&v)) return false;
+            auto size = Engine::ParseResolution(v);
+            if (!size) {
+                *pError = "--resolution expects WIDTHxHEIGHT, got '" + v + "'";
+                return false;
+            }
+            pOptions->width = size->first;
+            pOptions->height = size->second;
         } else if (arg == "--set") {
             if (!value(&v)) return false;
             pOptions->sets.push_back(v);
@@ -214,6 +234,23 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     modules.stateFolder = _options.stateDir;
     modules.caFile = settings.TextOr("api.caFile", "");
     if (!Engine::InstallEngineModules(modules, pError)) return false;
+    if (auto area = settings.Text("device.safeArea")) {
+        auto rect = Engine::Screen::ParseRect(*area);
+        if (!rect) {
+            *pError = "device.safeArea expects X,Y,W,H in pixels, got '" + *area + "'";
+            return false;
+        }
+        Engine::Screen::SetSafeAreaOverride(rect);
+    } else {
+        Engine::Screen::SetSafeAreaOverride(std::nullopt);
+    }
+    Engine::PresentationOptions presentation;
+    presentation.headless = _options.headless;
+    presentation.width = _options.width;
+    presentation.height = _options.height;
+    if (!Engine::InstallPresentation(presentation, pError)) return false;
+    Engine::Textures::ClearProviders();
+    Engine::Textures::AddProvider(std::make_unique<BundleTextureProvider>());
     Engine::AppLoop::Instance().AddHook(Engine::FramePhase::EndOfFrame,
                                         [] { Mvc::Facade::Instance().CollectFinishedCommands(); });
     InstallRuntimeTrace();
@@ -256,6 +293,19 @@ bool AppRuntime::UntilViewReached() const {
 }
 
 int AppRuntime::Run() {
+    int code = RunFrames();
+    if (!_options.screenshotFile.empty()) {
+        std::string error;
+        Engine::Renderer* renderer = Engine::ActiveRenderer();
+        if (!renderer || !renderer->SaveScreenshot(_options.screenshotFile, &error)) {
+            Engine::Log::Error("--screenshot: " + (renderer ? error : std::string("no renderer")));
+            if (code == EXIT_OK) code = EXIT_FAILURE;
+        }
+    }
+    return code;
+}
+
+int AppRuntime::RunFrames() {
     auto& loop = Engine::AppLoop::Instance();
     const double start = Engine::Time::realtimeSinceStartup();
     int64_t startFrame = Engine::Time::frameCount();
@@ -267,9 +317,11 @@ int AppRuntime::Run() {
         if (_options.seconds >= 0 && Engine::Time::realtimeSinceStartup() - start >= _options.seconds) break;
         StepFrame();
         if (!loop.IsSimulated()) {
-            // The desktop loop sleeps out the rest of a 60 Hz frame instead of spinning.
-            auto next = frameStart + std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(next);
+            // The desktop loop sleeps out the rest of the frame (longer when nothing changed)
+            // and wakes at once for input.
+            auto now = std::chrono::steady_clock::now();
+            Engine::WaitForNextFrame(
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - frameStart).count()));
             frameStart = std::chrono::steady_clock::now();
         }
     }
@@ -289,6 +341,9 @@ void AppRuntime::Shutdown() {
     AssetManager::Instance().Reset();
     ViewManager::ResetStatics();
     Engine::Template::ClearCache();
+    Engine::UninstallPresentation();
+    Engine::Textures::ClearProviders();
+    Engine::Screen::SetSafeAreaOverride(std::nullopt);
     Engine::UninstallEngineModules();
     UninstallRuntimeTrace();
     Engine::Trace::Close();

@@ -12,6 +12,8 @@ namespace Obrin::QELWorld {
 
 struct AppOptions {
     bool headless = false;
+    int width = 540;  // offscreen picture size when headless
+    int height = 960;
     std::string dataDir;
     std::string stateDir;
     std::string streamingAssets;
@@ -21,6 +23,7 @@ struct AppOptions {
     double seconds = -1;    // stop after this much (simulated when headless) time
     std::string untilView;  // stop with 0 once this view is current
     std::string traceFile;
+    std::string screenshotFile;  // the last frame as PNG
     bool quietConsole = false;
 };
 
@@ -53,6 +56,7 @@ public:
 
 private:
     bool UntilViewReached() const;
+    int RunFrames();
     AppOptions _options;
     bool _booted = false;
     int _logObserver = 0;

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int TABLE_FORMAT = 1;
 
-bool ValidFrame(const SpriteFrame& pFrame, size_t pPageCount) {
+bool ValidFrame(const AtlasFrame& pFrame, size_t pPageCount) {
     const SpriteBorder& b = pFrame.border;
     return !pFrame.name.empty() && pFrame.page >= 0 && size_t(pFrame.page) < pPageCount && pFrame.x >= 0 &&
            pFrame.y >= 0 && pFrame.width > 0 && pFrame.height > 0 && b.left >= 0 && b.right >= 0 &&
@@ -28,7 +28,7 @@ bool ReadInt(const nlohmann::json& pObject, const char* pKey, int* pValue, bool 
 
 }  // namespace
 
-const SpriteFrame* SpriteAtlas::GetSprite(const std::string& pName) const {
+const AtlasFrame* SpriteAtlas::GetSprite(const std::string& pName) const {
     auto at = _frames.find(pName);
     return at == _frames.end() ? nullptr : &at->second;
 }
@@ -40,7 +40,7 @@ std::vector<std::string> SpriteAtlas::GetSpriteNames() const {
     return names;
 }
 
-bool SpriteAtlas::AddSprite(SpriteFrame pFrame) {
+bool SpriteAtlas::AddSprite(AtlasFrame pFrame) {
     if (!ValidFrame(pFrame, _pages.size()) || _frames.count(pFrame.name)) return false;
     std::string name = pFrame.name;
     _frames.emplace(std::move(name), std::move(pFrame));
@@ -89,7 +89,7 @@ std::optional<SpriteAtlas> SpriteAtlas::Parse(const std::string& pJson, std::str
     auto frames = root.find("frames");
     if (frames == root.end() || !frames->is_object()) return fail("the frame table has no frames");
     for (const auto& [frameName, entry] : frames->items()) {
-        SpriteFrame frame;
+        AtlasFrame frame;
         frame.name = frameName;
         bool ok = entry.is_object() && ReadInt(entry, "page", &frame.page, true) &&
                   ReadInt(entry, "x", &frame.x, true) && ReadInt(entry, "y", &frame.y, true) &&

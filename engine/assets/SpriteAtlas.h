@@ -19,7 +19,7 @@ struct SpriteBorder {
     bool operator==(const SpriteBorder&) const = default;
 };
 
-struct SpriteFrame {
+struct AtlasFrame {
     std::string name;
     int page = 0;
     int x = 0;
@@ -28,7 +28,7 @@ struct SpriteFrame {
     int height = 0;
     SpriteBorder border;  // 9-slice insets; all zero for a plain sprite
 
-    bool operator==(const SpriteFrame&) const = default;
+    bool operator==(const AtlasFrame&) const = default;
 };
 
 class SpriteAtlas {
@@ -42,12 +42,12 @@ public:
     void AddPage(std::string pAssetName) { _pages.push_back(std::move(pAssetName)); }
 
     // The frame of that name, or null.
-    const SpriteFrame* GetSprite(const std::string& pName) const;
+    const AtlasFrame* GetSprite(const std::string& pName) const;
     bool Contains(const std::string& pName) const { return _frames.count(pName) != 0; }
     std::vector<std::string> GetSpriteNames() const;
     size_t SpriteCount() const { return _frames.size(); }
     // False when the name is taken or the frame names no page.
-    bool AddSprite(SpriteFrame pFrame);
+    bool AddSprite(AtlasFrame pFrame);
 
     // The frame table as stored in a bundle, and back. Parse rejects a table whose frames name
     // missing pages, have no area or carry borders wider than themselves.
@@ -57,7 +57,7 @@ public:
 private:
     std::string _name;
     std::vector<std::string> _pages;
-    std::map<std::string, SpriteFrame> _frames;
+    std::map<std::string, AtlasFrame> _frames;
 };
 
 }  // namespace Engine

@@ -62,7 +62,7 @@ TEST(AssetBundleTest, AtlasFramesPointAtTheirPixels) {
     ASSERT_TRUE(atlas);
     EXPECT_EQ(bundle->GetSpriteAtlas("WorldMap"), nullptr);
     EXPECT_EQ(atlas->GetSpriteNames(), (std::vector<std::string>{"Button(Clone)", "coin", "rounded_panel"}));
-    const Engine::SpriteFrame* panel = atlas->GetSprite("rounded_panel");
+    const Engine::AtlasFrame* panel = atlas->GetSprite("rounded_panel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->border, (Engine::SpriteBorder{10, 8, 12, 6}));
     EXPECT_TRUE(atlas->GetSprite("coin")->border.IsZero());

@@ -98,7 +98,7 @@ TEST(BuiltBundlesTest, EveryBundleOfTheBuildOpensWithItsAtlas) {
         auto atlas = bundle->GetSpriteAtlas(item.atlas);
         ASSERT_TRUE(atlas);
         if (item.sprite) {
-            const Engine::SpriteFrame* frame = atlas->GetSprite(item.sprite);
+            const Engine::AtlasFrame* frame = atlas->GetSprite(item.sprite);
             ASSERT_NE(frame, nullptr);
             auto page = bundle->LoadImage(atlas->Pages()[frame->page]);
             ASSERT_TRUE(page);

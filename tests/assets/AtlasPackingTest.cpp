@@ -90,7 +90,7 @@ TEST(AtlasBuilderTest, SpritesKeepTheirPixelsAndEdgesRunIntoThePadding) {
 
     for (size_t i = 0; i < images.size(); ++i) {
         SCOPED_TRACE(NAMES[i]);
-        const Engine::SpriteFrame* frame = built.atlas.GetSprite(NAMES[i]);
+        const Engine::AtlasFrame* frame = built.atlas.GetSprite(NAMES[i]);
         ASSERT_NE(frame, nullptr);
         const Engine::RgbaImage& page = built.pages[frame->page];
         const Engine::RgbaImage& image = images[i];
