@@ -11,6 +11,7 @@
 #include "app/frame/RDebug.h"
 #include "app/launch/AppComponents.h"
 #include "app/launch/RuntimeTrace.h"
+#include "app/launch/ScriptRunner.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
@@ -63,6 +64,9 @@ std::string DefaultDataFolder() {
 
 }  // namespace
 
+AppRuntime::AppRuntime() = default;
+AppRuntime::~AppRuntime() = default;
+
 void AppRuntime::DeclareSettings() {
     using K = Engine::Settings::Kind;
     auto& s = Engine::Settings::Instance();
@@ -102,6 +106,7 @@ std::string AppRuntime::Usage() {
         "  --seconds S           stop after S seconds (simulated when headless)\n"
         "  --until-view NAME     stop with exit code 0 once view NAME is current and no transition runs;\n"
         "                        exit code 3 when the time runs out first\n"
+        "  --script FILE         play a scenario (see app/launch/ScriptRunner.h); exit code 4 when a step fails\n"
         "  --screenshot FILE     save the last frame as PNG when the run ends\n"
         "  --trace FILE          write one JSON line per notification, log line, view change and web request\n"
         "  --quiet               do not echo log lines to stderr\n\nsettings:\n";
@@ -147,6 +152,8 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
             if (!value(&pOptions->streamingAssets)) return false;
         } else if (arg == "--trace") {
             if (!value(&pOptions->traceFile)) return false;
+        } else if (arg == "--script") {
+            if (!value(&pOptions->scriptFile)) return false;
         } else if (arg == "--screenshot") {
             if (!value(&pOptions->screenshotFile)) return false;
         } else if (arg == "--until-view") {
@@ -225,6 +232,11 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     if (!_options.streamingAssets.empty()) Engine::Paths::SetStreamingAssets(_options.streamingAssets);
     if (_options.seed) Engine::Random::Seed(*_options.seed);
 
+    _script.reset();
+    if (!_options.scriptFile.empty()) {
+        _script = std::make_unique<ScriptRunner>();
+        if (!_script->Load(_options.scriptFile, pError)) return false;
+    }
     if (!_options.traceFile.empty() && !Engine::Trace::Open(_options.traceFile, pError)) return false;
 
     Engine::Time::Reset();
@@ -311,7 +323,12 @@ int AppRuntime::RunFrames() {
     int64_t startFrame = Engine::Time::frameCount();
     auto frameStart = std::chrono::steady_clock::now();
     for (;;) {
-        if (!_options.untilView.empty() && UntilViewReached()) return EXIT_OK;
+        if (_script) {
+            _script->Tick();
+            if (_script->Failed()) return EXIT_SCRIPT_FAILED;
+            if (_script->Finished() && _options.untilView.empty()) return EXIT_OK;
+        }
+        if (!_options.untilView.empty() && UntilViewReached() && (!_script || _script->Finished())) return EXIT_OK;
         if (loop.QuitRequested()) return loop.ExitCode();
         if (_options.frames >= 0 && Engine::Time::frameCount() - startFrame >= _options.frames) break;
         if (_options.seconds >= 0 && Engine::Time::realtimeSinceStartup() - start >= _options.seconds) break;
@@ -324,6 +341,10 @@ int AppRuntime::RunFrames() {
                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - frameStart).count()));
             frameStart = std::chrono::steady_clock::now();
         }
+    }
+    if (_script && !_script->Finished()) {
+        Engine::Log::Error("--script: the time ran out before the script ended");
+        return EXIT_TIMEOUT;
     }
     if (!_options.untilView.empty()) {
         if (UntilViewReached()) return EXIT_OK;

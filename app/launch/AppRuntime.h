@@ -4,6 +4,7 @@
 // drives the app through the same class.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,14 +25,18 @@ struct AppOptions {
     std::string untilView;  // stop with 0 once this view is current
     std::string traceFile;
     std::string screenshotFile;  // the last frame as PNG
+    std::string scriptFile;      // a scenario to play; the run ends with it
     bool quietConsole = false;
 };
+
+class ScriptRunner;
 
 class AppRuntime {
 public:
     static constexpr int EXIT_OK = 0;
     static constexpr int EXIT_USAGE = 2;
     static constexpr int EXIT_TIMEOUT = 3;
+    static constexpr int EXIT_SCRIPT_FAILED = 4;
     static constexpr float HEADLESS_STEP = 1.0f / 60.0f;
 
     // Parses the command line; false with a message (or with pHelp set for --help).
@@ -52,12 +57,15 @@ public:
     // Tears everything down (facade, world, engine modules, trace).
     void Shutdown();
 
+    AppRuntime();
+    ~AppRuntime();
     const AppOptions& Options() const { return _options; }
 
 private:
     bool UntilViewReached() const;
     int RunFrames();
     AppOptions _options;
+    std::unique_ptr<ScriptRunner> _script;
     bool _booted = false;
     int _logObserver = 0;
 };
