@@ -88,13 +88,15 @@ void AppRuntime::DeclareSettings() {
     s.Declare("api.clientId", K::Text, "client id for access tokens");
     s.Declare("api.clientSecret", K::Text, "client secret for access tokens");
     s.Declare("api.caFile", K::Text, "CA file that signs the service's certificate");
+    s.Declare("api.clientFile", K::Text, "JSON file with the client id and secret (client_id, client_secret)");
 }
 
 std::string AppRuntime::Usage() {
     std::string text =
         "usage: qelworld [--headless] [--resolution WxH] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
         "                [--set KEY=VALUE]... [--frames N | --seconds S] [--until-view NAME]\n"
-        "                [--trace FILE] [--quiet]\n\n"
+        "                [--trace FILE] [--script FILE] [--screenshot FILE] [--service URL]\n"
+        "                [--service-data DIR] [--quiet]\n\n"
         "  --headless            run without a window, on a simulated clock (fixed 1/60 s frames)\n"
         "  --resolution WxH      size of the offscreen picture when headless (default 540x960)\n"
         "  --data DIR            the app's resources (default: the data folder next to the build)\n"
@@ -106,6 +108,9 @@ std::string AppRuntime::Usage() {
         "  --seconds S           stop after S seconds (simulated when headless)\n"
         "  --until-view NAME     stop with exit code 0 once view NAME is current and no transition runs;\n"
         "                        exit code 3 when the time runs out first\n"
+        "  --service URL         the member and game service (a running qelworld-server); sets the api.*\n"
+        "                        addresses and the configuration address unless --set gives them\n"
+        "  --service-data DIR    that service's data folder: trusts DIR/ca.pem, reads DIR/client.json\n"
         "  --script FILE         play a scenario (see app/launch/ScriptRunner.h); exit code 4 when a step fails\n"
         "  --screenshot FILE     save the last frame as PNG when the run ends\n"
         "  --trace FILE          write one JSON line per notification, log line, view change and web request\n"
@@ -152,6 +157,15 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
             if (!value(&pOptions->streamingAssets)) return false;
         } else if (arg == "--trace") {
             if (!value(&pOptions->traceFile)) return false;
+        } else if (arg == "--service") {
+            if (!value(&pOptions->serviceUrl)) return false;
+            if (pOptions->serviceUrl.rfind("https://", 0) != 0 && pOptions->serviceUrl.rfind("http://", 0) != 0) {
+                *pError = "--service expects an http(s) address, got '" + pOptions->serviceUrl + "'";
+                return false;
+            }
+            if (pOptions->serviceUrl.back() != '/') pOptions->serviceUrl += '/';
+        } else if (arg == "--service-data") {
+            if (!value(&pOptions->serviceData)) return false;
         } else if (arg == "--script") {
             if (!value(&pOptions->scriptFile)) return false;
         } else if (arg == "--screenshot") {
@@ -213,6 +227,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     settings.ClearValues();
     for (const std::string& assignment : _options.sets)
         if (!settings.ApplyAssignment(assignment, pError)) return false;
+    if (!ApplyServiceDefaults(pError)) return false;
 
     Engine::Log::SetConsoleEnabled(!_options.quietConsole);
     if (_options.dataDir.empty()) _options.dataDir = DefaultDataFolder();
@@ -271,6 +286,30 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     Engine::World::Instance().SetSceneBuilder(BuildScene);
     Engine::World::Instance().LoadScene(LAUNCH_SCENE);
     _booted = true;
+    return true;
+}
+
+bool AppRuntime::ApplyServiceDefaults(std::string* pError) {
+    auto& settings = Engine::Settings::Instance();
+    auto setDefault = [&](const std::string& pKey, const std::string& pValue) {
+        return settings.IsOverridden(pKey) || settings.Set(pKey, pValue, pError);
+    };
+    if (!_options.serviceUrl.empty()) {
+        const std::string& url = _options.serviceUrl;
+        if (!setDefault("api.baseUrl", url) || !setDefault("api.imageUrl", url + "img/") ||
+            !setDefault("api.promoUrl", url + "api/1.0/") || !setDefault("appSettings.configURL", url))
+            return false;
+    }
+    if (!_options.serviceData.empty()) {
+        fs::path folder(_options.serviceData);
+        if (!fs::exists(folder / "ca.pem")) {
+            *pError = "--service-data: no ca.pem in '" + _options.serviceData + "'";
+            return false;
+        }
+        if (!setDefault("api.caFile", (folder / "ca.pem").string()) ||
+            !setDefault("api.clientFile", (folder / "client.json").string()))
+            return false;
+    }
     return true;
 }
 

@@ -26,6 +26,8 @@ struct AppOptions {
     std::string traceFile;
     std::string screenshotFile;  // the last frame as PNG
     std::string scriptFile;      // a scenario to play; the run ends with it
+    std::string serviceUrl;      // a running qelworld-server, ending in '/'
+    std::string serviceData;     // its data folder (ca.pem, client.json)
     bool quietConsole = false;
 };
 
@@ -63,6 +65,7 @@ public:
 
 private:
     bool UntilViewReached() const;
+    bool ApplyServiceDefaults(std::string* pError);
     int RunFrames();
     AppOptions _options;
     std::unique_ptr<ScriptRunner> _script;
