@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/audio/AudioAssets.h"
 #include "app/frame/RDebug.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/SpriteAtlas.h"
@@ -122,6 +123,33 @@ void CollectImages(Engine::GameObject* pObject, std::vector<Engine::GameObject*>
 }
 
 }  // namespace
+
+std::shared_ptr<Engine::AssetBundle> AssetManager::ResolveGetterKey(BundleType pKey) const {
+    if (pKey == BundleType::None) {
+        RDebug::LogFormat(" <b>None</b> bundle type passed in, using default bundle type: {0}", CLASS_COLOUR, nullptr,
+                          {FrameworkEnums::Name(_persistentBundle)});
+        if (_persistentBundle == BundleType::None) {
+            RDebug::LogError(RDebug::Format(" Attempting to skin using the default bundle: {0}. Please set a default "
+                                            "bundle in the AppScaffold inspector.",
+                                            {FrameworkEnums::Name(_persistentBundle)}),
+                             CLASS_COLOUR, RDebug::GRAY);
+            return nullptr;
+        }
+        pKey = _persistentBundle;
+    }
+    for (auto& [key, stored] : _assetBundles)
+        if (key == pKey) return stored;
+    RDebug::LogError("<color=white><b>" + FrameworkEnums::Name(pKey) +
+                         "</b></color> <color=red>bundle is not currently loaded.</color>",
+                     RDebug::GRAY, RDebug::GRAY);
+    return nullptr;
+}
+
+std::shared_ptr<Engine::AudioClip> AssetManager::GetAudioClip(const std::string& pAudioClipName, BundleType pKey) const {
+    auto bundle = ResolveGetterKey(pKey);
+    if (!bundle) return nullptr;
+    return Core::LoadBundleClip(bundle, pAudioClipName);
+}
 
 std::string AssetManager::GetSprite(const std::string& pSpriteName, BundleType pKey) const {
     std::shared_ptr<Engine::AssetBundle> bundle;

@@ -10,6 +10,7 @@
 
 namespace Engine {
 class AssetBundle;
+class AudioClip;
 class GameObject;
 }
 
@@ -33,6 +34,8 @@ public:
     // Frees the bundle's raw data; assets already taken from it stay usable.
     void UnloadAssetBundle(BundleType pBundleKey);
 
+    // The clip of that name from the bundle of that key (None: the persistent bundle), or null.
+    std::shared_ptr<Engine::AudioClip> GetAudioClip(const std::string& pAudioClipName, BundleType pKey) const;
     // The sprite of that name (every "(Clone)" removed) from the atlas the key's bundle stores
     // under the key's name, as an "Atlas/frame" reference for images; "" when there is none.
     virtual std::string GetSprite(const std::string& pSpriteName, BundleType pKey) const;
@@ -54,6 +57,9 @@ protected:
     AssetManager() = default;
 
 private:
+    // The getters' key resolution: None means the persistent bundle; null (after the message)
+    // when no bundle is stored under the resolved key.
+    std::shared_ptr<Engine::AssetBundle> ResolveGetterKey(BundleType pKey) const;
     // None means the persistent bundle; false (after the error) when nothing usable is stored.
     bool ResolveSkinKey(BundleType pKey, BundleType* pResolved) const;
     void SkinOne(Engine::GameObject* pTarget, BundleType pKey, const std::string& pPrefix, const std::string& pName,

@@ -49,7 +49,11 @@ void AppScaffoldMediator::HandleNotification(Mvc::Notification& pNotification) {
     const std::string& name = pNotification.GetName();
     if (name == Commands::INITIALIZE_APPLICATION_PROXY_COMPLETE || name == Commands::INITIALIZE_APPLICATION_COMPLETE)
         return;
-    if (name == Notifications::PLAY_SFX) return;  // the effects player arrives with the sound layer
+    if (name == Notifications::PLAY_SFX) {
+        if (const std::string* sound = pNotification.GetBody().AsString())
+            PlaySound(*sound, BundleType::Audio, 1, 1, false);
+        return;
+    }
     Mediator::HandleNotification(pNotification);
 }
 

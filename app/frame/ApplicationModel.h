@@ -13,7 +13,10 @@ namespace Obrin::QELWorld {
 class ApplicationModel : public Model {
 public:
     ApplicationModel() { Reset(); }
-    virtual void Reset() { playbackParams = std::make_shared<Core::PlaybackParams>(); }
+    virtual void Reset() {
+        playbackParams = std::make_shared<Core::PlaybackParams>();
+        playbackParams->fadeDuration = 0.6f;  // music fades in and out over 0.6 s
+    }
 
     std::string TypeName() const override { return "ApplicationModel"; }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Values that several parts of the app share.
+#include "app/audio/ConstantsAudio.h"
 
 namespace Obrin::QELWorld {
 
@@ -9,6 +10,8 @@ struct Constants {
     static constexpr const char* PROXY_NAME_APPLICATION_PROXY = "ApplicationProxy";
     // Bundle files are "<platform folder>/<bundle type, lower case><extension>".
     static constexpr const char* DEFAULT_BUNDLE_EXTENSION = ".bundle";
+    // The sound names (Constants::Audio::BUTTON_TAP, …).
+    using Audio = ConstantsAudio;
 };
 
 const char* PlatformName(Constants::Platform pPlatform);

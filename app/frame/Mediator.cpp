@@ -1,5 +1,8 @@
 #include "app/frame/Mediator.h"
 
+#include "app/assets/AssetManager.h"
+#include "app/audio/AudioHelpers.h"
+
 #include <cstdio>
 
 #include "app/frame/ApplicationProxy.h"
@@ -48,6 +51,26 @@ void Mediator::TrackEvent(const std::string& pName, const AnalyticsParams& pPara
 }
 
 void Mediator::TrackEvent(const std::string& pName) { TrackEvent(std::make_shared<AnalyticsToken>(pName)); }
+
+namespace {
+std::shared_ptr<Engine::AudioClip> LookUpClip(const std::string& pName, BundleType pBundle) {
+    return AssetManager::Instance().GetAudioClip(pName, pBundle);
+}
+}  // namespace
+
+Engine::AudioSource* Mediator::PlaySound(const std::string& pName, BundleType pBundle, int pNumVariants,
+                                         float pVolumeFactor, bool pLoop) {
+    return AudioHelpers::PlaySound(LookUpClip, pName, pBundle, pNumVariants, pVolumeFactor, pLoop);
+}
+
+void Mediator::StopAllSound() { AudioHelpers::StopAllSound(); }
+
+Core::Track* Mediator::PlayMusic(const std::string& pName, BundleType pBundle) {
+    auto proxy = GetApplicationProxy();
+    return AudioHelpers::PlayMusic(LookUpClip, pName, pBundle, proxy ? proxy->GetPlaybackParams(pName) : nullptr);
+}
+
+void Mediator::StopMusic(const Core::Track* pTrack, float pFadeOut) { AudioHelpers::StopMusic(pTrack, pFadeOut); }
 
 std::string Mediator::CreateMediatorName(const std::string& pQualifiedClassName) {
     char seconds[32];

@@ -10,6 +10,13 @@
 #include "mvc/Body.h"
 #include "mvc/Mediator.h"
 
+namespace Engine {
+class AudioSource;
+}
+namespace Obrin::Core {
+struct Track;
+}
+
 namespace Obrin::QELWorld {
 
 class ApplicationProxy;
@@ -37,6 +44,16 @@ public:
     void TrackEvent(std::shared_ptr<AnalyticsToken> pToken);
     void TrackEvent(const std::string& pName, const AnalyticsParams& pParams);
     void TrackEvent(const std::string& pName);
+
+    // An effect (a random variant of it when pNumVariants is 2 or more) from the bundle, on the
+    // effects player; the source that plays it, or null when the clip is missing.
+    Engine::AudioSource* PlaySound(const std::string& pName, BundleType pBundle, int pNumVariants,
+                                   float pVolumeFactor, bool pLoop);
+    void StopAllSound();
+    // Music from the bundle on the music player, with the app's shared playback parameters.
+    Core::Track* PlayMusic(const std::string& pName, BundleType pBundle);
+    // pFadeOut 0 stops at once; otherwise a fade to silence, then rewound.
+    void StopMusic(const Core::Track* pTrack, float pFadeOut);
 
     // "<qualified class name>Mediator_<seconds since start-up>", unique among registered mediators.
     static std::string CreateMediatorName(const std::string& pQualifiedClassName);

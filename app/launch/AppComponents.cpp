@@ -1,6 +1,8 @@
 #include "app/launch/AppComponents.h"
 
+#include "app/audio/AudioRuntime.h"
 #include "app/frame/AppScaffold.h"
+#include "app/popups/PopupComponents.h"
 #include "app/launch/LaunchError.h"
 #include "app/launch/LaunchValidator.h"
 #include "app/launch/ViewHome.h"
@@ -18,6 +20,8 @@ namespace Obrin::QELWorld {
 void RegisterAppComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     Engine::RegisterUiComponents(registry);
+    RegisterAudioComponents();
+    RegisterPopupComponents();
     registry.Register<AppScaffold>("AppScaffold");
     registry.Register<ViewManager>("ViewManager");
     registry.Register<View>("View");

@@ -7,11 +7,13 @@
 
 #include "app/assets/AssetManager.h"
 #include "app/assets/BundleTextureProvider.h"
+#include "app/audio/AudioRuntime.h"
 #include "app/frame/FrameworkEnums.h"
 #include "app/frame/RDebug.h"
 #include "app/launch/AppComponents.h"
 #include "app/launch/RuntimeTrace.h"
 #include "app/launch/ScriptRunner.h"
+#include "app/popups/UrlOpenerTrace.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
@@ -81,6 +83,9 @@ void AppRuntime::DeclareSettings() {
     s.Declare("appSettings.configURL", K::Text, "base address of the remote configuration (ends in /)");
     s.Declare("appSettings.buildVersionString", K::Text, "the app's version text");
     s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB");
+    s.Declare("forcedUpdate.storeUrl", K::Text, "the store page the update button opens");
+    s.Declare("app.developmentBuild", K::Bool, "a development build (a forced update may be put off)");
+    s.Declare("popupManager.debug", K::Bool, "write the popup manager's debug lines");
     s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
     s.Declare("api.baseUrl", K::Text, "the member and game service's API base (ends in /)");
     s.Declare("api.imageUrl", K::Text, "base address of remote images");
@@ -96,7 +101,7 @@ std::string AppRuntime::Usage() {
         "usage: qelworld [--headless] [--resolution WxH] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
         "                [--set KEY=VALUE]... [--frames N | --seconds S] [--until-view NAME]\n"
         "                [--trace FILE] [--script FILE] [--screenshot FILE] [--service URL]\n"
-        "                [--service-data DIR] [--quiet]\n\n"
+        "                [--service-data DIR] [--audio-out FILE.wav] [--quiet]\n\n"
         "  --headless            run without a window, on a simulated clock (fixed 1/60 s frames)\n"
         "  --resolution WxH      size of the offscreen picture when headless (default 540x960)\n"
         "  --data DIR            the app's resources (default: the data folder next to the build)\n"
@@ -111,6 +116,7 @@ std::string AppRuntime::Usage() {
         "  --service URL         the member and game service (a running qelworld-server); sets the api.*\n"
         "                        addresses and the configuration address unless --set gives them\n"
         "  --service-data DIR    that service's data folder: trusts DIR/ca.pem, reads DIR/client.json\n"
+        "  --audio-out FILE.wav  record everything the mixer plays to a WAV file\n"
         "  --script FILE         play a scenario (see app/launch/ScriptRunner.h); exit code 4 when a step fails\n"
         "  --screenshot FILE     save the last frame as PNG when the run ends\n"
         "  --trace FILE          write one JSON line per notification, log line, view change and web request\n"
@@ -166,6 +172,8 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
             if (pOptions->serviceUrl.back() != '/') pOptions->serviceUrl += '/';
         } else if (arg == "--service-data") {
             if (!value(&pOptions->serviceData)) return false;
+        } else if (arg == "--audio-out") {
+            if (!value(&pOptions->audioOut)) return false;
         } else if (arg == "--script") {
             if (!value(&pOptions->scriptFile)) return false;
         } else if (arg == "--screenshot") {
@@ -261,6 +269,8 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     modules.stateFolder = _options.stateDir;
     modules.caFile = settings.TextOr("api.caFile", "");
     if (!Engine::InstallEngineModules(modules, pError)) return false;
+    if (!StartAudioOutput(_options.headless, _options.audioOut, pError)) return false;
+    Engine::AppLoop::Instance().AddHook(Engine::FramePhase::Audio, StepAudioFrame);
     if (auto area = settings.Text("device.safeArea")) {
         auto rect = Engine::Screen::ParseRect(*area);
         if (!rect) {
@@ -281,6 +291,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     Engine::AppLoop::Instance().AddHook(Engine::FramePhase::EndOfFrame,
                                         [] { Mvc::Facade::Instance().CollectFinishedCommands(); });
     InstallRuntimeTrace();
+    InstallUrlOpenerTrace(_options.headless);
 
     RegisterAppComponents();
     Engine::World::Instance().SetSceneBuilder(BuildScene);
@@ -401,7 +412,9 @@ void AppRuntime::Shutdown() {
     AssetManager::Instance().Reset();
     ViewManager::ResetStatics();
     Engine::Template::ClearCache();
+    UninstallUrlOpenerTrace();
     Engine::UninstallPresentation();
+    StopAudioOutput();
     Engine::Textures::ClearProviders();
     Engine::Screen::SetSafeAreaOverride(std::nullopt);
     Engine::UninstallEngineModules();

@@ -28,6 +28,7 @@ struct AppOptions {
     std::string scriptFile;      // a scenario to play; the run ends with it
     std::string serviceUrl;      // a running qelworld-server, ending in '/'
     std::string serviceData;     // its data folder (ca.pem, client.json)
+    std::string audioOut;        // a WAV recording of the mix
     bool quietConsole = false;
 };
 

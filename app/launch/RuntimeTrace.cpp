@@ -40,6 +40,13 @@ void InstallRuntimeTrace() {
         const Mvc::Body& body = pNotification.GetBody();
         Engine::Trace::Write("notification",
                              {{"name", pNotification.GetName()}, {"body", BodyKind(body)}, {"value", BodyValue(body)}});
+        const std::string& name = pNotification.GetName();
+        if (name == Notifications::POPUP_MANAGER_ADDED || name == Notifications::POPUP_MANAGER_REMOVED)
+            if (auto popup = body.As<PopupToken>())
+                Engine::Trace::Write("popup", {{"name", FrameworkEnums::Name(popup->GetPopupName())},
+                                               {"event", std::string(name == Notifications::POPUP_MANAGER_ADDED
+                                                                         ? "open"
+                                                                         : "close")}});
         if (pNotification.GetName() == Notifications::VIEW_MANAGER_VIEW_TRANSITION_COMPLETE)
             if (auto token = body.As<ViewToken>())
                 Engine::Trace::Write("view", {{"name", FrameworkEnums::Name(token->GetViewName())}});

@@ -1,0 +1,40 @@
+#pragma once
+// A sound held in memory as 16-bit stereo PCM at the mixer's rate, ready to be played by any
+// number of sources. Clips are shared (std::shared_ptr) and never change after creation.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class AudioClip {
+public:
+    static constexpr int FREQUENCY = 44100;
+    static constexpr int CHANNELS = 2;
+
+    // Decodes an OGG Vorbis or WAV file held in memory. Null with a message naming the clip
+    // when the bytes are empty, of an unknown kind or damaged.
+    static std::shared_ptr<AudioClip> Decode(const std::string& pName, const std::vector<uint8_t>& pBytes,
+                                             std::string* pError);
+    // A clip from interleaved stereo frames at FREQUENCY (an odd trailing sample is dropped).
+    static std::shared_ptr<AudioClip> FromPcm(const std::string& pName, std::vector<int16_t> pStereo);
+
+    const std::string& name() const { return _name; }
+    int frequency() const { return FREQUENCY; }
+    int channels() const { return CHANNELS; }
+    // Length in frames (one sample per channel).
+    int64_t samples() const { return static_cast<int64_t>(_pcm.size() / CHANNELS); }
+    // Length in seconds.
+    float length() const { return static_cast<float>(samples()) / FREQUENCY; }
+    // Interleaved left/right samples.
+    const int16_t* Data() const { return _pcm.data(); }
+
+private:
+    AudioClip(std::string pName, std::vector<int16_t> pPcm)
+        : _name(std::move(pName)), _pcm(std::move(pPcm)) {}
+    std::string _name;
+    std::vector<int16_t> _pcm;
+};
+
+}  // namespace Engine
