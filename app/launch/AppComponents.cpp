@@ -3,6 +3,9 @@
 #include "app/audio/AudioRuntime.h"
 #include "app/frame/AppScaffold.h"
 #include "app/popups/PopupComponents.h"
+#include "app/ui/LoadingSpinner.h"
+#include "app/ui/RectSafeAreaClamp.h"
+#include "app/ui/VerticalSortControl.h"
 #include "app/launch/LaunchError.h"
 #include "app/launch/LaunchValidator.h"
 #include "app/launch/ViewHome.h"
@@ -22,6 +25,9 @@ void RegisterAppComponents() {
     Engine::RegisterUiComponents(registry);
     RegisterAudioComponents();
     RegisterPopupComponents();
+    registry.Register<RectSafeAreaClamp>("RectSafeAreaClamp");
+    registry.Register<LoadingSpinner>("LoadingSpinner");
+    registry.Register<VerticalSortControl>("VerticalSortControl");
     registry.Register<AppScaffold>("AppScaffold");
     registry.Register<ViewManager>("ViewManager");
     registry.Register<View>("View");
