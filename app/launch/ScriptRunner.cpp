@@ -1,9 +1,12 @@
 #include "app/launch/ScriptRunner.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/frame/FrameworkEnums.h"
+#include "app/popups/PopupToken.h"
+#include "mvc/Facade.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/Presentation.h"
 #include "engine/app/Trace.h"
@@ -36,7 +39,51 @@ const Verb VERBS[] = {
     {"wait", 1, 1, false},       {"wait-view", 1, 2, false}, {"wait-node", 1, 2, false},
     {"click", 1, 1, false},      {"drag", 3, 3, false},      {"type", 2, 2, true},
     {"key", 1, 1, false},        {"screenshot", 1, 1, true}, {"expect-text", 2, 2, true},
+    {"send", 1, 2, true},        {"tap", 2, 2, false},
 };
+
+// A notification body from script JSON: true/false, a number, a text, or an object naming a
+// popup ({"popup": "PopupModal", "question": …, "details": …, "positive": …, "negative": …,
+// "close": true}) that becomes a popup token whose answer is traced as "kind":"response".
+bool BodyFromJson(const std::string& pText, Mvc::Body* pBody, std::string* pError) {
+    auto json = nlohmann::json::parse(pText, nullptr, false);
+    if (json.is_discarded()) {
+        *pError = "the body is not JSON: " + pText;
+        return false;
+    }
+    if (json.is_boolean()) {
+        *pBody = Mvc::Body(json.get<bool>());
+    } else if (json.is_number_integer()) {
+        *pBody = Mvc::Body(json.get<int>());
+    } else if (json.is_number()) {
+        *pBody = Mvc::Body(json.get<double>());
+    } else if (json.is_string()) {
+        *pBody = Mvc::Body(json.get<std::string>());
+    } else if (json.is_object() && json.contains("popup") && json["popup"].is_string()) {
+        auto name = FrameworkEnums::ParsePopupName(json["popup"].get<std::string>());
+        if (!name) {
+            *pError = "unknown popup '" + json["popup"].get<std::string>() + "'";
+            return false;
+        }
+        auto traceAnswer = [](std::shared_ptr<PopupToken> pToken) {
+            Engine::Trace::Value answer = std::monostate{};
+            if (const int* response = pToken->ResponseBody.AsInt()) answer = static_cast<double>(*response);
+            Engine::Trace::Write("response", {{"popup", FrameworkEnums::Name(pToken->GetPopupName())}, {"value", answer}});
+        };
+        auto text = [&](const char* pKey) { return json.value(pKey, std::string()); };
+        if (json.contains("question") || json.contains("positive")) {
+            *pBody = Mvc::Body(std::make_shared<PopupModalToken>(*name, traceAnswer, json.value("close", false),
+                                                                 text("question"), text("details"), text("positive"),
+                                                                 text("negative"), text("icon")));
+        } else {
+            *pBody = Mvc::Body(std::make_shared<PopupToken>(*name, traceAnswer));
+        }
+    } else {
+        *pError = "a body is true/false, a number, a text or a popup object";
+        return false;
+    }
+    return true;
+}
 
 const Verb* FindVerb(const std::string& pName) {
     for (const Verb& verb : VERBS)
@@ -142,15 +189,25 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
             *pError = "line " + std::to_string(number) + ": unknown key '" + step.args[0] + "'";
             return false;
         }
-        if (step.verb == "drag") {
+        if (step.verb == "send" && step.args.size() > 1) {
+            Mvc::Body ignored;
+            std::string error;
+            if (!BodyFromJson(step.args[1], &ignored, &error)) {
+                *pError = "line " + std::to_string(number) + ": " + error;
+                return false;
+            }
+        }
+        if (step.verb == "tap" || step.verb == "drag") {
             double ignored;
             auto number_ok = [&](const std::string& pText) {
                 char* end = nullptr;
                 ignored = std::strtod(pText.c_str(), &end);
                 return end && *end == '\0';
             };
-            if (!number_ok(step.args[1]) || !number_ok(step.args[2])) {
-                *pError = "line " + std::to_string(number) + ": drag needs DX DY in pixels";
+            size_t first = step.verb == "tap" ? 0 : 1;
+            if (!number_ok(step.args[first]) || !number_ok(step.args[first + 1])) {
+                *pError = "line " + std::to_string(number) + ": " + step.verb +
+                          (step.verb == "tap" ? " needs X Y in pixels" : " needs DX DY in pixels");
                 return false;
             }
         }
@@ -234,6 +291,16 @@ bool ScriptRunner::Continue(const Step& pStep) {
         if (late) Fail(pStep, "no active node at '" + pStep.args[0] + "'");
         return late;
     }
+    if (verb == "send") {
+        Mvc::Body body;
+        std::string error;
+        if (pStep.args.size() > 1 && !BodyFromJson(pStep.args[1], &body, &error)) {
+            Fail(pStep, error);
+            return true;
+        }
+        Mvc::Facade::Instance().SendNotification(pStep.args[0], std::move(body));
+        return true;
+    }
     if (verb == "key") {
         Engine::KeyEvent event;
         event.key = *Engine::ParseKeyName(pStep.args[0]);
@@ -269,6 +336,17 @@ bool ScriptRunner::Continue(const Step& pStep) {
             Fail(pStep, found ? "the text is '" + actual + "', not '" + expected + "'"
                               : "no text at '" + pStep.args[0] + "'");
         return late;
+    }
+
+    if (verb == "tap") {
+        float x = std::strtof(pStep.args[0].c_str(), nullptr), y = std::strtof(pStep.args[1].c_str(), nullptr);
+        if (_phase == 0) {
+            Pointer(Engine::PointerAction::Down, x, y);
+            _phase = 1;
+            return false;
+        }
+        Pointer(Engine::PointerAction::Up, x, y);
+        return true;
     }
 
     // click, drag and type press on a node once it can be tapped.

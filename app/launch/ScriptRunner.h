@@ -8,11 +8,15 @@
 //   wait-view NAME [TIMEOUT]         until the view is current and no transition runs
 //   wait-node PATH [TIMEOUT]         until the node exists and is active
 //   click PATH                       tap the middle of the node, once nothing covers it
+//   tap X Y                          press and release at a pixel of the picture (top-left origin)
 //   drag PATH DX DY                  press on the node, move by DX, DY pixels over 10 frames, release
 //   type PATH TEXT                   tap the input field, then type TEXT
 //   key NAME                         Escape, Enter, Tab, Backspace, …
 //   screenshot FILE                  save the next drawn frame as PNG
 //   expect-text PATH TEXT            the node's text (a Text or an input field) equals TEXT
+//   send NAME [BODY]                 send a notification; BODY is JSON: true/false, a number, a
+//                                    text, or {"popup": NAME, "question", "details", "positive",
+//                                    "negative", "close"} for a popup token (its answer is traced)
 // A node path starts at a root ("Canvas/Views/ViewHome/Logo"); "//Name" finds the first
 // active node of that name anywhere.
 #include <functional>

@@ -1,6 +1,7 @@
 #pragma once
-#include <string>
 // A simple logo view, shown when a scene names it as the view after the splash.
+#include <string>
+
 #include "app/views/View.h"
 #include "app/views/ViewMediator.h"
 
