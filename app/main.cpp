@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/account/AccountCommand.h"
 #include "app/launch/AppRuntime.h"
 
 int main(int argc, char** argv) {
     using Obrin::QELWorld::AppOptions;
     using Obrin::QELWorld::AppRuntime;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "account") return Obrin::QELWorld::RunAccountCommand({args.begin() + 1, args.end()});
     AppOptions options;
     std::string error;
     bool help = false;

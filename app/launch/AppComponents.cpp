@@ -1,5 +1,6 @@
 #include "app/launch/AppComponents.h"
 
+#include "app/api/ApiComponents.h"
 #include "app/audio/AudioRuntime.h"
 #include "app/frame/AppScaffold.h"
 #include "app/popups/PopupComponents.h"
@@ -25,6 +26,7 @@ void RegisterAppComponents() {
     Engine::RegisterUiComponents(registry);
     RegisterAudioComponents();
     RegisterPopupComponents();
+    RegisterApiComponents();
     registry.Register<RectSafeAreaClamp>("RectSafeAreaClamp");
     registry.Register<LoadingSpinner>("LoadingSpinner");
     registry.Register<VerticalSortControl>("VerticalSortControl");

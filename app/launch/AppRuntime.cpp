@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/api/ApiSetup.h"
+#include "app/api/messages/ApiConstants.h"
 #include "app/assets/AssetManager.h"
 #include "app/assets/BundleTextureProvider.h"
 #include "app/audio/AudioRuntime.h"
@@ -87,6 +89,7 @@ void AppRuntime::DeclareSettings() {
     s.Declare("app.developmentBuild", K::Bool, "a development build (a forced update may be put off)");
     s.Declare("popupManager.debug", K::Bool, "write the popup manager's debug lines");
     s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
+    DeclareApiSettings();
     s.Declare("api.baseUrl", K::Text, "the member and game service's API base (ends in /)");
     s.Declare("api.imageUrl", K::Text, "base address of remote images");
     s.Declare("api.promoUrl", K::Text, "base address of the promotion lookup");
@@ -244,6 +247,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
         return false;
     }
     Engine::Resources::SetDataFolder(_options.dataDir);
+    if (!ApplyApiSettings(pError)) return false;
     if (_options.stateDir.empty()) _options.stateDir = Engine::Paths::DefaultStateFolder();
     std::error_code ec;
     fs::create_directories(_options.stateDir, ec);
@@ -267,7 +271,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     Engine::AppLoop::Instance().SetFixedStep(_options.headless ? HEADLESS_STEP : 0);
     Engine::EngineModuleOptions modules;
     modules.stateFolder = _options.stateDir;
-    modules.caFile = settings.TextOr("api.caFile", "");
+    modules.caFile = ApiConstants::GetCaFile();
     if (!Engine::InstallEngineModules(modules, pError)) return false;
     if (!StartAudioOutput(_options.headless, _options.audioOut, pError)) return false;
     Engine::AppLoop::Instance().AddHook(Engine::FramePhase::Audio, StepAudioFrame);

@@ -1,10 +1,13 @@
 #include "app/launch/ViewSplash.h"
 
+#include "app/api/AuthDataManager.h"
+#include "app/api/StoredCredentials.h"
 #include "app/config/ForcedUpdateTokenBody.h"
 #include "app/frame/ApplicationProxy.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/Timing.h"
 #include "app/popups/PopupToken.h"
+#include "app/promo/PromoManager.h"
 #include "engine/anim/TweenHelpers.h"
 #include "engine/core/Props.h"
 #include "engine/core/Settings.h"
@@ -104,11 +107,42 @@ void ViewSplashMediator::NotifyViewAnimateInComplete() {
 }
 
 void ViewSplashMediator::HandleInitializeApplicationComplete() {
-    // Nobody is signed in yet at this stage of the app: take the path without sign-in.
-    SignInFinished();
+    AuthDataManager* api = AuthDataManager::Instance();
+    auto autoLoginDone = RequestCallbackDelegate::ForMediator(
+        *this, [this](const ApiData&, bool, const FailureDetailsPtr&) { HandleAutoLoginResponse(); });
+    // 1. Sign-in data from a launch link comes first.
+    if (PromoManager* promo = PromoManager::Instance(); promo && promo->AutoLoginDataAvailable) {
+        promo->AutoLoginDataAvailable = false;
+        api->AutoLogin(promo->EMH, promo->GMT, true, std::move(autoLoginDone));
+        return;
+    }
+    // 2. The player chose to stay signed in with e-mail and password.
+    if (StoredCredentials::SignInAtStart()) {
+        LoginRequest request;
+        request.Em = StoredCredentials::Email().value_or("");
+        request.Password = StoredCredentials::Password().value_or("");
+        api->Login(request,
+                   RequestCallbackDelegate::ForMediator(
+                       *this, [this](const ApiData&, bool pSuccess, const FailureDetailsPtr& pFailureDetails) {
+                           HandleLoginResponse(pSuccess, pFailureDetails != nullptr);
+                       }),
+                   false);
+        return;
+    }
+    // 3. Nobody to sign in.
+    if (api->EMH().empty() || api->GMT().empty()) {
+        SignInFinished();
+        return;
+    }
+    // 4. The member of an earlier sign-in, by the stored EMH and GMT.
+    api->AutoLogin(api->EMH(), api->GMT(), true, std::move(autoLoginDone));
 }
 
-void ViewSplashMediator::HandleLoginResponse(bool, bool) { SignInFinished(); }
+void ViewSplashMediator::HandleLoginResponse(bool pSuccess, bool pHasFailureDetails) {
+    // A failed sign-in with the stored password is not tried again at the next start.
+    if (pHasFailureDetails || !pSuccess) StoredCredentials::SetSignInAtStart(false);
+    SignInFinished();
+}
 
 void ViewSplashMediator::HandleAutoLoginResponse() { SignInFinished(); }
 

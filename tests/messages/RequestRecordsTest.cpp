@@ -182,12 +182,15 @@ TEST(RequestRecords, TextIsWrittenAsValidUtf8) {
     EXPECT_EQ(parsed["Password"], "a\x01\xEF\xBF\xBD");
 }
 
-TEST(RequestRecords, PromoQueryIsWrittenAsItStands) {
+TEST(RequestRecords, PromoQueryValuesArePercentEncoded) {
     PromoRequest request;
     request.promoKey = "TokensOnly";
     request.businessUnitId = 100;
     request.gmt = "0f0e-11";
     EXPECT_EQ(request.ToQuery(), "promo-key=TokensOnly&businessUnitId=100&gmt=0f0e-11");
+    request.promoKey = "a&b=c d/\xC3\xBC";
+    request.gmt = "x#y";
+    EXPECT_EQ(request.ToQuery(), "promo-key=a%26b%3Dc%20d%2F%C3%BC&businessUnitId=100&gmt=x%23y");
 }
 
 TEST(RequestRecords, StrictReadingRefusesWrongTypes) {

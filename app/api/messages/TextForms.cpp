@@ -1,4 +1,6 @@
 // The text forms of the records.
+#include <cctype>
+
 #include "app/api/messages/Messages.h"
 
 namespace Obrin::QELWorld {
@@ -32,8 +34,28 @@ std::string MemberDetailStatusResponse::GetSubCodes(
     return out;
 }
 
+namespace {
+// Query values keep only the unreserved characters; everything else is %XX, so that a value can
+// never add a parameter or end the query.
+std::string PercentEncode(const std::string& pValue) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : pValue) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    return out;
+}
+}  // namespace
+
 std::string PromoRequest::ToQuery() const {
-    return "promo-key=" + promoKey + "&businessUnitId=" + std::to_string(businessUnitId) + "&gmt=" + gmt;
+    return "promo-key=" + PercentEncode(promoKey) + "&businessUnitId=" + std::to_string(businessUnitId) +
+           "&gmt=" + PercentEncode(gmt);
 }
 
 std::string PromoResponse::LogInfo() const {

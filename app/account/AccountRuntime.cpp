@@ -1,0 +1,110 @@
+#include "app/account/AccountRuntime.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/api/ApiSetup.h"
+#include "app/frame/RDebug.h"
+#include "app/launch/AppRuntime.h"
+#include "engine/app/AppLoop.h"
+#include "engine/app/EngineModules.h"
+#include "engine/app/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/net/WebRequestSystem.h"
+#include "mvc/Facade.h"
+
+namespace Obrin::QELWorld {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The app's own choice: installed beside the executable, or the source tree's for a build tree.
+std::string DefaultDataFolder() {
+    fs::path exe = Engine::Paths::ExecutableFolder();
+    std::error_code ec;
+    for (const fs::path& candidate : {exe / "data", exe.parent_path() / "data"})
+        if (fs::is_directory(candidate / "Data", ec)) return candidate.string();
+#ifdef QEL_SOURCE_DATA_DIR
+    return QEL_SOURCE_DATA_DIR;
+#else
+    return "data";
+#endif
+}
+
+}  // namespace
+
+AccountRuntime::~AccountRuntime() {
+    Stop();
+}
+
+bool AccountRuntime::Start(const AccountRuntimeOptions& pOptions, std::string* pError) {
+    Stop();
+    AppRuntime::DeclareSettings();
+    DeclareApiSettings();
+    auto& settings = Engine::Settings::Instance();
+    settings.ClearValues();
+    for (const std::string& assignment : pOptions.sets)
+        if (!settings.ApplyAssignment(assignment, pError)) return false;
+
+    Engine::Log::SetConsoleEnabled(pOptions.verbose);
+    RDebug::logFilter = pOptions.verbose ? (RDebug::Logs | RDebug::Warnings) : 0;
+    std::string data = pOptions.dataDir.empty() ? DefaultDataFolder() : pOptions.dataDir;
+    if (!fs::is_directory(data)) {
+        if (pError) *pError = "data folder not found: '" + data + "'";
+        return false;
+    }
+    Engine::Resources::SetDataFolder(data);
+    std::string state = pOptions.stateDir.empty() ? Engine::Paths::DefaultStateFolder() : pOptions.stateDir;
+    Engine::Paths::SetStateFolder(state);
+
+    Engine::Time::Reset();
+    Engine::AppLoop::Instance().Reset();
+    Engine::AppLoop::Instance().SetFixedStep(0);
+    Engine::EngineModuleOptions modules;
+    modules.stateFolder = state;
+    modules.caFile = settings.TextOr("api.caFile", "");
+    if (!Engine::InstallEngineModules(modules, pError)) return false;
+    _started = true;
+    if (!ApplyApiSettings(pError)) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool AccountRuntime::RunUntil(const std::function<bool()>& pDone, double pMaxSeconds) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const auto end =
+        last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pMaxSeconds));
+    auto& web = Engine::WebRequestSystem::Default();
+    while (!pDone()) {
+        if (Clock::now() >= end) return pDone();
+        if (web.ActiveCount() > 0)
+            web.WaitForActivity(16);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto now = Clock::now();
+        Engine::AppLoop::Instance().Step(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
+    return true;
+}
+
+void AccountRuntime::Stop() {
+    if (!_started) return;
+    _started = false;
+    Engine::World::Instance().Reset();
+    Mvc::Facade::ResetInstance();
+    Engine::UninstallEngineModules();
+    Engine::AppLoop::Instance().Reset();
+    RDebug::logFilter = 0;
+}
+
+}  // namespace Obrin::QELWorld

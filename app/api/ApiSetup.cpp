@@ -1,0 +1,78 @@
+#include "app/api/ApiSetup.h"
+
+#include <filesystem>
+
+#include "app/api/messages/ApiConstants.h"
+#include "app/net/ConnectionManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Settings.h"
+#include "engine/net/WebRequestSystem.h"
+
+namespace Obrin::QELWorld {
+
+namespace {
+
+constexpr const char* API_KEYS[] = {"api.baseUrl",      "api.imageUrl", "api.promoUrl",     "api.clientId",
+                                    "api.clientSecret", "api.caFile",   "api.doNotSellUrl", "api.clientFile"};
+constexpr const char* CHECK_URL_KEY = "connection.checkUrl";
+
+}  // namespace
+
+void DeclareApiSettings() {
+    using K = Engine::Settings::Kind;
+    auto& s = Engine::Settings::Instance();
+    s.Declare("api.baseUrl", K::Text, "the member and game service's API base (ends in /)");
+    s.Declare("api.imageUrl", K::Text, "base address of remote images");
+    s.Declare("api.promoUrl", K::Text, "base address of the promotion lookup");
+    s.Declare("api.clientId", K::Text, "client id for access tokens");
+    s.Declare("api.clientSecret", K::Text, "client secret for access tokens");
+    s.Declare("api.caFile", K::Text, "CA file that signs the service's certificate");
+    s.Declare("api.doNotSellUrl", K::Text, "the opt-out page for the sale of personal data");
+    s.Declare("api.clientFile", K::Text, "the local service's client.json (client id and secret)");
+    s.Declare(CHECK_URL_KEY, K::Text, "address of the connectivity check (default: the API base's health)");
+}
+
+bool ApplyApiSettings(std::string* pError) {
+    ApiSettings production, test;
+    if (Engine::Resources::Exists("Data/Api")) {
+        std::string error;
+        auto text = Engine::Resources::LoadText("Data/Api", &error);
+        if (!text) {
+            if (pError) *pError = error;
+            return false;
+        }
+        if (!ApiSettings::ReadSets(*text, production, test, &error)) {
+            if (pError) *pError = "Data/Api: " + error;
+            return false;
+        }
+    }
+    const auto& settings = Engine::Settings::Instance();
+    for (const char* key : API_KEYS)
+        if (auto value = settings.Text(key)) production.Set(key, *value);
+    if (!production.LoadClientFile(pError)) return false;
+    if (!production.CaFile.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(production.CaFile, ec)) {
+            if (pError) *pError = "the CA file does not exist: " + production.CaFile;
+            return false;
+        }
+        Engine::WebRequestSystem::Default().SetCaFile(production.CaFile);
+    }
+    ApiConstants::Configure(production, test);
+    std::string checkUrl = production.BaseUrl.empty() ? "" : production.BaseUrl + "health";
+    ConnectionManager::SetCheckUrl(settings.TextOr(CHECK_URL_KEY, checkUrl));
+    // Written before the log filter of the scene is set, so through the platform log itself.
+    for (const std::string& problem : production.Validate()) Engine::Log::Warning("[ApiSettings] " + problem);
+    return true;
+}
+
+std::vector<std::string> ServiceSettingAssignments(const std::string& pUrl, const std::string& pDataDir) {
+    std::string base = pUrl;
+    if (base.empty() || base.back() != '/') base += '/';
+    std::filesystem::path dir(pDataDir);
+    return {"api.baseUrl=" + base, "api.imageUrl=" + base + "img/", "api.promoUrl=" + base + "api/1.0/",
+            "api.caFile=" + (dir / "ca.pem").string(), "api.clientFile=" + (dir / "client.json").string()};
+}
+
+}  // namespace Obrin::QELWorld

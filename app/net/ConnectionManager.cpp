@@ -1,0 +1,72 @@
+#include "app/net/ConnectionManager.h"
+
+#include <memory>
+
+#include "engine/core/Weak.h"
+#include "engine/net/WebRequest.h"
+#include "engine/net/WebRequestSystem.h"
+#include "engine/routine/RoutineRunner.h"
+
+namespace Obrin::QELWorld {
+
+namespace {
+Engine::Weak<ConnectionManager> gInstance;
+}
+
+ConnectionManager* ConnectionManager::Instance() {
+    return gInstance.Get();
+}
+
+ConnectionManager* ConnectionManager::Create() {
+    if (ConnectionManager* existing = gInstance.Get()) return existing;
+    Engine::GameObject* holder = Engine::GameObject::Create(OBJECT_NAME);
+    Engine::DontDestroyOnLoad(holder);
+    return holder->AddComponent<ConnectionManager>();
+}
+
+std::string ConnectionManager::ConnectionErrorMsg() {
+    return _isConnected ? POPUP_ERROR_SERVER_MAINTENANCE : POPUP_ERROR_CHECK_INTERNET;
+}
+
+void ConnectionManager::Awake() {
+    if (ConnectionManager* other = gInstance.Get(); other && other != this) {
+        Engine::Destroy(gameObject());
+        return;
+    }
+    gInstance = this;
+    if (!gameObject()->parent()) Engine::DontDestroyOnLoad(gameObject());
+    Engine::RoutineRunner::Default().Start(this, CheckEveryInterval());
+}
+
+void ConnectionManager::OnDestroy() {
+    if (gInstance.Get() != this) return;
+    gInstance.Reset();
+    _isConnected = false;
+}
+
+Engine::Routine ConnectionManager::CheckEveryInterval() {
+    for (;;) {
+        CheckConnection();
+        co_await Engine::WaitRealSeconds(CHECK_INTERVAL);
+    }
+}
+
+void ConnectionManager::CheckConnection(std::function<void(bool)> pOnCheckComplete) {
+    if (_reachability && !_reachability()) {
+        _isConnected = false;
+        if (pOnCheckComplete) pOnCheckComplete(false);
+        return;
+    }
+    Engine::RoutineRunner::Default().Start(this, RunCheck(std::move(pOnCheckComplete)));
+}
+
+Engine::Routine ConnectionManager::RunCheck(std::function<void(bool)> pOnCheckComplete) {
+    auto request = std::make_shared<Engine::WebRequest>(Engine::WebRequest::GET, _checkUrl);
+    request->SetTimeout(CHECK_TIMEOUT);
+    Engine::WebRequestSystem::Default().Send(request);
+    co_await Engine::WaitFor(request);
+    _isConnected = request->Error().empty() && request->Status() >= 200 && request->Status() < 400;
+    if (pOnCheckComplete) pOnCheckComplete(_isConnected);
+}
+
+}  // namespace Obrin::QELWorld
