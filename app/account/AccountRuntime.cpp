@@ -22,22 +22,6 @@ namespace Obrin::QELWorld {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The app's own choice: installed beside the executable, or the source tree's for a build tree.
-std::string DefaultDataFolder() {
-    fs::path exe = Engine::Paths::ExecutableFolder();
-    std::error_code ec;
-    for (const fs::path& candidate : {exe / "data", exe.parent_path() / "data"})
-        if (fs::is_directory(candidate / "Data", ec)) return candidate.string();
-#ifdef QEL_SOURCE_DATA_DIR
-    return QEL_SOURCE_DATA_DIR;
-#else
-    return "data";
-#endif
-}
-
-}  // namespace
 
 AccountRuntime::~AccountRuntime() {
     Stop();
@@ -54,7 +38,7 @@ bool AccountRuntime::Start(const AccountRuntimeOptions& pOptions, std::string* p
 
     Engine::Log::SetConsoleEnabled(pOptions.verbose);
     RDebug::logFilter = pOptions.verbose ? (RDebug::Logs | RDebug::Warnings) : 0;
-    std::string data = pOptions.dataDir.empty() ? DefaultDataFolder() : pOptions.dataDir;
+    std::string data = pOptions.dataDir.empty() ? AppRuntime::DefaultDataFolder() : pOptions.dataDir;
     if (!fs::is_directory(data)) {
         if (pError) *pError = "data folder not found: '" + data + "'";
         return false;

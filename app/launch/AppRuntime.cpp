@@ -53,7 +53,10 @@ bool ParseNumber(const std::string& pText, double* pOut) {
     }
 }
 
-std::string DefaultDataFolder() {
+
+}  // namespace
+
+std::string AppRuntime::DefaultDataFolder() {
     // Installed beside the executable, or the source tree's data folder for a build tree.
     fs::path exe = Engine::Paths::ExecutableFolder();
     std::error_code ec;
@@ -65,8 +68,6 @@ std::string DefaultDataFolder() {
     return "data";
 #endif
 }
-
-}  // namespace
 
 AppRuntime::AppRuntime() = default;
 AppRuntime::~AppRuntime() = default;

@@ -48,6 +48,8 @@ public:
     static std::string Usage();
     // Declares every setting the command line may override.
     static void DeclareSettings();
+    // The data folder beside the executable, else the source tree's.
+    static std::string DefaultDataFolder();
 
     // Sets up the engine and the app and asks for the launch scene. False with a message.
     bool Boot(const AppOptions& pOptions, std::string* pError);
