@@ -91,13 +91,6 @@ void AppRuntime::DeclareSettings() {
     s.Declare("popupManager.debug", K::Bool, "write the popup manager's debug lines");
     s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
     DeclareApiSettings();
-    s.Declare("api.baseUrl", K::Text, "the member and game service's API base (ends in /)");
-    s.Declare("api.imageUrl", K::Text, "base address of remote images");
-    s.Declare("api.promoUrl", K::Text, "base address of the promotion lookup");
-    s.Declare("api.clientId", K::Text, "client id for access tokens");
-    s.Declare("api.clientSecret", K::Text, "client secret for access tokens");
-    s.Declare("api.caFile", K::Text, "CA file that signs the service's certificate");
-    s.Declare("api.clientFile", K::Text, "JSON file with the client id and secret (client_id, client_secret)");
 }
 
 std::string AppRuntime::Usage() {
