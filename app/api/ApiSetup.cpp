@@ -67,12 +67,25 @@ bool ApplyApiSettings(std::string* pError) {
     return true;
 }
 
+std::vector<std::pair<std::string, std::string>> ServiceSettings(const std::string& pUrl, const std::string& pDataDir) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (!pUrl.empty()) {
+        std::string base = pUrl.back() == '/' ? pUrl : pUrl + '/';
+        settings.insert(settings.end(),
+                        {{"api.baseUrl", base}, {"api.imageUrl", base + "img/"}, {"api.promoUrl", base + "api/1.0/"}});
+    }
+    if (!pDataDir.empty()) {
+        std::filesystem::path dir(pDataDir);
+        settings.insert(settings.end(),
+                        {{"api.caFile", (dir / "ca.pem").string()}, {"api.clientFile", (dir / "client.json").string()}});
+    }
+    return settings;
+}
+
 std::vector<std::string> ServiceSettingAssignments(const std::string& pUrl, const std::string& pDataDir) {
-    std::string base = pUrl;
-    if (base.empty() || base.back() != '/') base += '/';
-    std::filesystem::path dir(pDataDir);
-    return {"api.baseUrl=" + base, "api.imageUrl=" + base + "img/", "api.promoUrl=" + base + "api/1.0/",
-            "api.caFile=" + (dir / "ca.pem").string(), "api.clientFile=" + (dir / "client.json").string()};
+    std::vector<std::string> assignments;
+    for (const auto& [key, value] : ServiceSettings(pUrl, pDataDir)) assignments.push_back(key + "=" + value);
+    return assignments;
 }
 
 }  // namespace Obrin::QELWorld

@@ -299,26 +299,16 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
 }
 
 bool AppRuntime::ApplyServiceDefaults(std::string* pError) {
+    if (!_options.serviceData.empty() && !fs::exists(fs::path(_options.serviceData) / "ca.pem")) {
+        *pError = "--service-data: no ca.pem in '" + _options.serviceData + "'";
+        return false;
+    }
+    auto defaults = ServiceSettings(_options.serviceUrl, _options.serviceData);
+    // The service also serves the remote configuration.
+    if (!_options.serviceUrl.empty()) defaults.emplace_back("appSettings.configURL", _options.serviceUrl);
     auto& settings = Engine::Settings::Instance();
-    auto setDefault = [&](const std::string& pKey, const std::string& pValue) {
-        return settings.IsOverridden(pKey) || settings.Set(pKey, pValue, pError);
-    };
-    if (!_options.serviceUrl.empty()) {
-        const std::string& url = _options.serviceUrl;
-        if (!setDefault("api.baseUrl", url) || !setDefault("api.imageUrl", url + "img/") ||
-            !setDefault("api.promoUrl", url + "api/1.0/") || !setDefault("appSettings.configURL", url))
-            return false;
-    }
-    if (!_options.serviceData.empty()) {
-        fs::path folder(_options.serviceData);
-        if (!fs::exists(folder / "ca.pem")) {
-            *pError = "--service-data: no ca.pem in '" + _options.serviceData + "'";
-            return false;
-        }
-        if (!setDefault("api.caFile", (folder / "ca.pem").string()) ||
-            !setDefault("api.clientFile", (folder / "client.json").string()))
-            return false;
-    }
+    for (const auto& [key, value] : defaults)
+        if (!settings.IsOverridden(key) && !settings.Set(key, value, pError)) return false;
     return true;
 }
 

@@ -34,7 +34,6 @@ std::string BodyKind(const Mvc::Body& pBody) {
 }  // namespace
 
 void InstallRuntimeTrace() {
-    UninstallRuntimeTrace();
     Mvc::Facade::Instance().SetSendObserver([](const Mvc::Notification& pNotification) {
         if (!Engine::Trace::IsOpen()) return;
         const Mvc::Body& body = pNotification.GetBody();

@@ -9,7 +9,7 @@
 #include "app/api/EncryptedPlayerPref.h"
 #include "app/api/SessionKeys.h"
 #include "app/api/StoredCredentials.h"
-#include "tests/api/support/ServiceProcess.h"
+#include "tests/support/ServiceProcess.h"
 #include "tests/support/AppProcess.h"
 
 using namespace Obrin::QELWorld;

@@ -110,7 +110,6 @@ TEST_F(PopupForcedUpdateTest, UpdateOpensTheStorePageAndTheTraceHoldsNoQuery) {
 class ForcedUpdateSettingsTest : public PopupAppTest {
 protected:
     void SetUp() override {
-        DeclareTestSettings();
         Boot({"forcedUpdate.storeUrl=https://store.example/qel-world?ref=app&token=secret#top",
               "app.developmentBuild=true"});
     }

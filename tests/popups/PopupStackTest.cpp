@@ -297,7 +297,6 @@ TEST_F(PopupStackTest, APopupAndItsBlackoutGoWhereTheTokenSays) {
 class PopupDebugLinesTest : public PopupAppTest {
 protected:
     void SetUp() override {
-        DeclareTestSettings();
         Boot({"popupManager.debug=true", "scaffold.showLogs=true"});
     }
 };

@@ -15,24 +15,17 @@
 #include "app/launch/AppRuntime.h"
 #include "app/popups/Popup.h"
 #include "app/popups/PopupBlackout.h"
-#include "app/popups/PopupComponents.h"
 #include "app/popups/PopupManager.h"
 #include "app/popups/PopupToken.h"
-#include "app/popups/UrlOpenerTrace.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/AppLoop.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Log.h"
-#include "engine/core/Props.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/layout/ComponentRegistry.h"
-#include "engine/layout/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiTree.h"
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
@@ -42,14 +35,6 @@ namespace PopupTest {
 
 using namespace Obrin::QELWorld;
 using N = Obrin::QELWorld::Notifications;
-
-// The popup manager's node of the main scene, as Main.json holds it under "Canvas".
-inline const char* POPUP_MANAGER_NODE = R"({
-  "name": "Popups",
-  "rect": {"stretch": true},
-  "components": [{"type": "PopupManager", "pathToTemplates": "UI/Popups/", "blackoutTemplateName": "Blackout",
-                  "blackoutOpacityDefault": 0.85, "debug": false}]
-})";
 
 // A node of the popup by its path below the popup's root.
 inline Engine::GameObject* Node(Popup* pPopup, const std::string& pPath) {
@@ -103,24 +88,8 @@ public:
 
 class PopupAppTest : public ::testing::Test {
 protected:
-    // Settings the tests set that the app's own list may not declare yet.
-    void DeclareTestSettings() {
-        auto& settings = Engine::Settings::Instance();
-        if (!settings.IsDeclared(PopupForcedUpdate::DEVELOPMENT_BUILD_SETTING))
-            settings.Declare(PopupForcedUpdate::DEVELOPMENT_BUILD_SETTING, Engine::Settings::Kind::Bool,
-                             "a development build");
-        if (!settings.IsDeclared("popupManager.debug"))
-            settings.Declare("popupManager.debug", Engine::Settings::Kind::Bool,
-                             "the popup manager's debug lines");
-        if (!settings.IsDeclared("forcedUpdate.storeUrl"))
-            settings.Declare("forcedUpdate.storeUrl", Engine::Settings::Kind::Text, "the store page address");
-    }
-
     void Boot(std::vector<std::string> pSets = {}) {
         _state = QelTest::MakeTempFolder("qel_popups");
-        auto& registry = Engine::ComponentRegistry::Instance();
-        Engine::RegisterUiComponents(registry);
-        RegisterPopupComponents();
         AppOptions options;
         options.headless = true;
         options.quietConsole = true;
@@ -130,9 +99,6 @@ protected:
         options.sets = {"splash.minDelay=0"};
         options.sets.insert(options.sets.end(), pSets.begin(), pSets.end());
         options.traceFile = _state + "/trace.jsonl";
-        // DeclareSettings runs again inside Boot; declarations made here stay.
-        AppRuntime::DeclareSettings();
-        DeclareTestSettings();
         std::string error;
         ASSERT_TRUE(_app.Boot(options, &error)) << error;
         ASSERT_TRUE(_app.RunUntil(
@@ -141,18 +107,7 @@ protected:
                        !ViewManager::CurrentlyTransitioning();
             },
             20));
-        if (!PopupManager::Active()) {
-            // The main scene does not hold the manager yet: build the same node there.
-            auto node = Engine::Props::Parse(POPUP_MANAGER_NODE);
-            ASSERT_TRUE(node);
-            Engine::GameObject* canvas = nullptr;
-            for (Engine::GameObject* root : Engine::World::Instance().Roots())
-                if (root->name() == "Canvas") canvas = root;
-            ASSERT_NE(canvas, nullptr);
-            ASSERT_TRUE(Engine::Template::InstantiateProps(*node, canvas, "test", &error)) << error;
-        }
         ASSERT_NE(PopupManager::Active(), nullptr);
-        InstallUrlOpenerTrace(true);
         PopupForcedUpdate::HAS_UPDATE_BEEN_RECOMMENDED = false;
         _recorder = std::make_shared<Recorder>();
         Mvc::Facade::Instance().RegisterMediator(_recorder);
@@ -166,7 +121,6 @@ protected:
     void TearDown() override {
         if (_logObserver) Engine::Log::RemoveObserver(_logObserver);
         _logObserver = 0;
-        UninstallUrlOpenerTrace();
         _app.Shutdown();
         if (!HasFailure() && !_state.empty()) std::filesystem::remove_all(_state);
     }

@@ -10,7 +10,7 @@
 
 #include "app/api/AuthDataManager.h"
 #include "tests/api/support/EngineHarness.h"
-#include "tests/api/support/ServiceProcess.h"
+#include "tests/support/ServiceProcess.h"
 
 namespace QelApiTest {
 

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "app/account/AccountCommand.h"
-#include "app/api/ApiSetup.h"
 #include "app/frame/FrameworkEnums.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/Trace.h"
@@ -45,13 +44,9 @@ void AppFlow::Launch(const std::function<void()>& pBeforeFirstFrame) {
     options.sets = ServiceSets();
     options.sets.push_back("splash.minDelay=0");
     options.traceFile = _traceFile;
-    // The api.* keys are declared before the command line is applied.
-    DeclareApiSettings();
     _app = std::make_unique<AppRuntime>();
     std::string error;
     ASSERT_TRUE(_app->Boot(options, &error)) << error;
-    // Applying again after a boot that already applied them changes nothing.
-    ASSERT_TRUE(ApplyApiSettings(&error)) << error;
     if (pBeforeFirstFrame) pBeforeFirstFrame();
 }
 

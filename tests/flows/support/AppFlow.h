@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/launch/AppRuntime.h"
-#include "tests/api/support/ServiceProcess.h"
+#include "tests/support/ServiceProcess.h"
 
 namespace QelFlowTest {
 

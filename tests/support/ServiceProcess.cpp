@@ -1,4 +1,4 @@
-#include "tests/api/support/ServiceProcess.h"
+#include "tests/support/ServiceProcess.h"
 
 #include <httplib.h>
 #include <signal.h>
