@@ -7,15 +7,8 @@ using namespace QelServerTest;
 
 namespace {
 
-class AccessTest : public ::testing::Test {
+class AccessTest : public SharedServiceTest {
 protected:
-    static void SetUpTestSuite() { _service = new LocalService(); }
-    static void TearDownTestSuite() {
-        delete _service;
-        _service = nullptr;
-    }
-    static LocalService& Service() { return *_service; }
-
     static void ExpectError(const Reply& pReply, int pStatus, const std::string& pWhat) {
         EXPECT_EQ(pReply.Status, pStatus) << pWhat << ": " << pReply.Body;
         Wire::ErrorResponse error;
@@ -24,11 +17,7 @@ protected:
         EXPECT_FALSE(error.title.empty()) << pWhat;
         EXPECT_FALSE(error.detail.empty()) << pWhat;
     }
-
-    static LocalService* _service;
 };
-
-LocalService* AccessTest::_service = nullptr;
 
 }  // namespace
 

@@ -10,15 +10,8 @@ namespace {
 
 const char* SEEDED_PASSWORD = "Explorer#2024";  // the seeded accounts of worlds.json
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public SharedServiceTest {
 protected:
-    static void SetUpTestSuite() { _service = new LocalService(); }
-    static void TearDownTestSuite() {
-        delete _service;
-        _service = nullptr;
-    }
-    static LocalService& Service() { return *_service; }
-
     static Wire::AuthResponse Post(const char* pMethod, const char* pEndpoint, const std::string& pBody,
                                    int pStatus = 200) {
         Reply reply = Service().Api(pMethod, pEndpoint, pBody);
@@ -31,11 +24,7 @@ protected:
         request.Password = pPassword;
         return Post("POST", Wire::Endpoints::LOGIN, request.ToJson());
     }
-
-    static LocalService* _service;
 };
-
-LocalService* AccountTest::_service = nullptr;
 
 bool IsValid(const Wire::AuthResponse& pAuth) {
     return pAuth.Details && pAuth.Details->ValidationResponses && pAuth.Details->ValidationResponses->IsValid;

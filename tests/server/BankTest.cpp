@@ -11,15 +11,8 @@ using namespace QelServerTest;
 
 namespace {
 
-class BankTest : public ::testing::Test {
+class BankTest : public SharedServiceTest {
 protected:
-    static void SetUpTestSuite() { _service = new LocalService(); }
-    static void TearDownTestSuite() {
-        delete _service;
-        _service = nullptr;
-    }
-    static LocalService& Service() { return *_service; }
-
     template <class T>
     static T Request(const Session& pSession, int32_t pAmount) {
         T request;
@@ -39,11 +32,7 @@ protected:
         return Service().Call("POST", Wire::Endpoints::TOKEN_DEBIT,
                               Request<Wire::TokenDebitRequest>(pSession, pAmount));
     }
-
-    static LocalService* _service;
 };
-
-LocalService* BankTest::_service = nullptr;
 
 }  // namespace
 

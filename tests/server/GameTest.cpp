@@ -9,15 +9,8 @@ using namespace QelServerTest;
 
 namespace {
 
-class GameTest : public ::testing::Test {
+class GameTest : public SharedServiceTest {
 protected:
-    static void SetUpTestSuite() { _service = new LocalService(); }
-    static void TearDownTestSuite() {
-        delete _service;
-        _service = nullptr;
-    }
-    static LocalService& Service() { return *_service; }
-
     static Wire::GameInitRequest Init(const Session& pSession, int pActionId) {
         Wire::GameInitRequest init;
         init.Emh = pSession.Emh;
@@ -62,11 +55,7 @@ protected:
         start.DeviceType = "mobile";
         return Service().Call("POST", Wire::Endpoints::GAME_START, start);
     }
-
-    static LocalService* _service;
 };
-
-LocalService* GameTest::_service = nullptr;
 
 }  // namespace
 

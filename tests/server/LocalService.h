@@ -91,4 +91,19 @@ int StatusOf(const Wire::GameLoadResponse& pLoad, int pId);
 const Wire::QelAction* FindAction(const Wire::GameLoadResponse& pLoad, int pWorld, int pDestination,
                                   const std::string& pType, const std::string& pGameClass);
 
+// A fixture whose test suite shares one service: started before the suite's first test and
+// stopped after its last.
+class SharedServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { _service = new LocalService(); }
+    static void TearDownTestSuite() {
+        delete _service;
+        _service = nullptr;
+    }
+    static LocalService& Service() { return *_service; }
+
+private:
+    static inline LocalService* _service = nullptr;
+};
+
 }  // namespace QelServerTest

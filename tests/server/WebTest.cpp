@@ -13,18 +13,7 @@ using namespace QelServerTest;
 
 namespace {
 
-class WebTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { _service = new LocalService(); }
-    static void TearDownTestSuite() {
-        delete _service;
-        _service = nullptr;
-    }
-    static LocalService& Service() { return *_service; }
-    static LocalService* _service;
-};
-
-LocalService* WebTest::_service = nullptr;
+class WebTest : public SharedServiceTest {};
 
 }  // namespace
 
