@@ -9,6 +9,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "tests/support/AppProcess.h"
+#include "tests/support/HeadlessOptions.h"
 
 namespace LookTest {
 
@@ -32,14 +33,10 @@ std::string LookFixture::SourceData() { return std::string(QEL_SOURCE_DIR) + "/d
 
 void LookFixture::Boot(const std::vector<std::string>& pSets, const std::string& pDataDir) {
     if (_state.empty()) _state = QelTest::MakeTempFolder("qel_look");
-    Obrin::QELWorld::AppOptions options;
-    options.headless = true;
-    options.quietConsole = true;
+    Obrin::QELWorld::AppOptions options = QelTest::HeadlessOptions(_state + "/state");
     options.width = WIDTH;
     options.height = HEIGHT;
-    options.dataDir = pDataDir.empty() ? SourceData() : pDataDir;
-    options.stateDir = _state + "/state";
-    options.streamingAssets = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
+    if (!pDataDir.empty()) options.dataDir = pDataDir;
     options.sets = pSets;
     std::string error;
     ASSERT_TRUE(_app.Boot(options, &error)) << error;

@@ -30,6 +30,7 @@
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
 #include "tests/support/AppProcess.h"
+#include "tests/support/HeadlessOptions.h"
 
 namespace PopupTest {
 
@@ -90,12 +91,7 @@ class PopupAppTest : public ::testing::Test {
 protected:
     void Boot(std::vector<std::string> pSets = {}) {
         _state = QelTest::MakeTempFolder("qel_popups");
-        AppOptions options;
-        options.headless = true;
-        options.quietConsole = true;
-        options.dataDir = std::string(QEL_SOURCE_DIR) + "/data";
-        options.stateDir = _state;
-        options.streamingAssets = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
+        AppOptions options = QelTest::HeadlessOptions(_state);
         options.sets = {"splash.minDelay=0"};
         options.sets.insert(options.sets.end(), pSets.begin(), pSets.end());
         options.traceFile = _state + "/trace.jsonl";

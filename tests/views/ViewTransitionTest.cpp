@@ -17,6 +17,7 @@
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
 #include "tests/support/AppProcess.h"
+#include "tests/support/HeadlessOptions.h"
 
 using namespace Obrin::QELWorld;
 using N = Obrin::QELWorld::Notifications;
@@ -47,12 +48,7 @@ class ViewTransitionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _state = QelTest::MakeTempFolder("qel_views");
-        AppOptions options;
-        options.headless = true;
-        options.quietConsole = true;
-        options.dataDir = std::string(QEL_SOURCE_DIR) + "/data";
-        options.stateDir = _state;
-        options.streamingAssets = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
+        AppOptions options = QelTest::HeadlessOptions(_state);
         options.sets = {"splash.minDelay=0"};
         options.traceFile = _state + "/trace.jsonl";
         std::string error;

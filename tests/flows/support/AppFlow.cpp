@@ -9,6 +9,7 @@
 #include "app/views/ViewManager.h"
 #include "engine/app/Trace.h"
 #include "tests/support/AppProcess.h"
+#include "tests/support/HeadlessOptions.h"
 
 namespace QelFlowTest {
 
@@ -35,12 +36,7 @@ std::vector<std::string> AppFlow::ServiceSets() const {
 void AppFlow::Launch(const std::function<void()>& pBeforeFirstFrame) {
     Quit();
     _traceFile = _dir + "/trace-" + std::to_string(++_launches) + ".jsonl";
-    AppOptions options;
-    options.headless = true;
-    options.quietConsole = true;
-    options.dataDir = std::string(QEL_SOURCE_DIR) + "/data";
-    options.stateDir = _state;
-    options.streamingAssets = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
+    AppOptions options = QelTest::HeadlessOptions(_state);
     options.sets = ServiceSets();
     options.sets.push_back("splash.minDelay=0");
     options.traceFile = _traceFile;
