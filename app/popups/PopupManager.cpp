@@ -286,38 +286,33 @@ void PopupManager::ClosePopupTop() {
     if (IPopup* p = newTop.Get()) FadeInBlackout(p->Blackout());
 }
 
-void PopupManager::ClosePopupsAllExceptTop() {
-    Prune();
-    std::vector<Engine::Weak<IPopup>> open;  // bottom first
-    for (const ActiveEntry& entry : _popupsActive)
-        if (!entry.closing && entry.popup) open.push_back(entry.popup);
-    if (open.empty()) return;
-    for (size_t i = open.size(); i-- > 1;) {
-        IPopup* popup = open[i].Get();
-        if (!popup) continue;
-        for (size_t k = 0; k < _popupsActive.size(); ++k)
-            if (_popupsActive[k].popup.Get() == popup) {
-                ClosePopupAt(k);
-                break;
-            }
-    }
-    if (IPopup* bottom = open.front().Get()) FadeInBlackout(bottom->Blackout());
-}
-
-void PopupManager::ClosePopupsAll() {
+std::vector<Engine::Weak<IPopup>> PopupManager::OpenPopupsBottomFirst() {
     Prune();
     std::vector<Engine::Weak<IPopup>> open;
     for (const ActiveEntry& entry : _popupsActive)
         if (!entry.closing && entry.popup) open.push_back(entry.popup);
-    for (size_t i = open.size(); i-- > 0;) {
-        IPopup* popup = open[i].Get();
-        if (!popup) continue;
-        for (size_t k = 0; k < _popupsActive.size(); ++k)
-            if (_popupsActive[k].popup.Get() == popup) {
-                ClosePopupAt(k);
-                break;
-            }
-    }
+    return open;
+}
+
+void PopupManager::CloseOpenPopup(IPopup* pPopup) {
+    if (!pPopup) return;
+    for (size_t k = 0; k < _popupsActive.size(); ++k)
+        if (_popupsActive[k].popup.Get() == pPopup) {
+            ClosePopupAt(k);
+            return;
+        }
+}
+
+void PopupManager::ClosePopupsAllExceptTop() {
+    std::vector<Engine::Weak<IPopup>> open = OpenPopupsBottomFirst();
+    if (open.empty()) return;
+    for (size_t i = open.size(); i-- > 1;) CloseOpenPopup(open[i].Get());
+    if (IPopup* bottom = open.front().Get()) FadeInBlackout(bottom->Blackout());
+}
+
+void PopupManager::ClosePopupsAll() {
+    std::vector<Engine::Weak<IPopup>> open = OpenPopupsBottomFirst();
+    for (size_t i = open.size(); i-- > 0;) CloseOpenPopup(open[i].Get());
 }
 
 // ---- removing ------------------------------------------------------------------------------

@@ -74,6 +74,9 @@ private:
     void FadeInBlackout(IPopupBlackout* pBlackout);
     void ReturnBlackout(IPopupBlackout* pBlackout);
     void ClosePopupAt(size_t pIndex);
+    // The open popups that are not closing, the bottom one first.
+    std::vector<Engine::Weak<IPopup>> OpenPopupsBottomFirst();
+    void CloseOpenPopup(IPopup* pPopup);
     void RemovePopupLevel(IPopup* pPopup);
     bool CancelPending(const std::shared_ptr<PopupToken>& pToken);
     // Index of the nearest popup below pIndex that is not closing, or -1.
