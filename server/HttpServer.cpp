@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -109,7 +110,14 @@ public:
     int Port() const override { return _port; }
 
     void Start() override {
-        _thread = std::thread([this] { _server->listen_after_bind(); });
+        _thread = std::thread([this] {
+            _server->listen_after_bind();
+            _listenEnded = true;
+        });
+        // The server's stop() does nothing until its accept loop runs, so a stop that came
+        // right after start would be lost and the join below would wait for ever.
+        while (!_server->is_running() && !_listenEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void Stop() override {
@@ -138,6 +146,7 @@ private:
     Handler _handler;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
+    std::atomic<bool> _listenEnded{false};
     int _port = 0;
 };
 

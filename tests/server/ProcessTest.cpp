@@ -234,3 +234,14 @@ TEST(ProcessTest, PlainHttpAndCommandLineErrors) {
         EXPECT_EQ(server.Wait(), 2) << args[0];
     }
 }
+
+// A stop that arrives as soon as the start line is out must still end the program.
+TEST(ProcessTest, StopsWhenSignalledRightAfterItsStartLine) {
+    TempDir dir;
+    std::string data = dir.Path() + "/data";
+    for (int run = 0; run < 10; ++run) {
+        ServerProcess server({"--port", "0", "--data", data, "--no-tls"}, dir.Path() + "/run.log");
+        ASSERT_GT(PortOf(server.FirstLine(), "http"), 0);
+        ASSERT_EQ(server.StopWith(SIGTERM), 0) << "run " << run;
+    }
+}
