@@ -285,6 +285,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     presentation.height = _options.height;
     if (!Engine::InstallPresentation(presentation, pError)) return false;
     Engine::Textures::ClearProviders();
+    Engine::Textures::AddProvider(std::make_unique<Engine::FolderAtlasProvider>(Engine::Paths::BuiltInArt()));
     Engine::Textures::AddProvider(std::make_unique<BundleTextureProvider>());
     Engine::AppLoop::Instance().AddHook(Engine::FramePhase::EndOfFrame,
                                         [] { Mvc::Facade::Instance().CollectFinishedCommands(); });

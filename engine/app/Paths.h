@@ -9,6 +9,8 @@ public:
     // The folder of the built bundles ("<folder>/<platform>/<name>.bundle").
     static const std::string& StreamingAssets();
     static void SetStreamingAssets(std::string pFolder) { _streamingAssets = std::move(pFolder); }
+    // Pictures shipped outside the bundles, there before any bundle loads ("<atlas>/<frame>.png").
+    static std::string BuiltInArt() { return StreamingAssets() + "/builtin"; }
     // Preferences and caches.
     static const std::string& StateFolder() { return _state; }
     static void SetStateFolder(std::string pFolder) { _state = std::move(pFolder); }

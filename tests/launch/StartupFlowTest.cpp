@@ -88,6 +88,8 @@ TEST(StartupFlow, SplashThenStartUpSequenceThenHomeInOrder) {
     for (const auto& line : run.trace) {
         EXPECT_EQ(line.raw.find("clientSecret"), std::string::npos) << line.raw;
         EXPECT_EQ(line.raw.find("cacheBuster"), std::string::npos) << "no query string in the trace: " << line.raw;
+        // The splash is drawn before any bundle has loaded: its pictures must be built in.
+        EXPECT_EQ(line.raw.find("not found; drawing its colour only"), std::string::npos) << line.raw;
     }
 }
 
