@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,14 @@ TEST_F(InputFieldTest, PasswordsAreMaskedAndTheCaretFollowsTheMask) {
 }
 
 struct FilterCase {
+    const char* name;
     const char* contentType;
     const char* typed;
     const char* kept;
 };
+// Reports show the case by its name.
+void PrintTo(const FilterCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+
 
 class InputFilterTest : public InputFieldTest, public ::testing::WithParamInterface<FilterCase> {};
 
@@ -117,15 +122,17 @@ TEST_P(InputFilterTest, ContentTypeRefusesCharactersThatCannotBelong) {
     EXPECT_EQ(field->text(), c.kept) << c.contentType << " typed " << c.typed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, InputFilterTest,
-                         ::testing::Values(FilterCase{"EmailAddress", "ann.lee@@example..com", "ann.lee@example.com"},
-                                           FilterCase{"EmailAddress", "a b(c)@d,e;f", "abc@def"},
-                                           FilterCase{"EmailAddress", "o'neil+tag@x.io", "o'neil+tag@x.io"},
-                                           FilterCase{"IntegerNumber", "-12-3a4", "-1234"},
-                                           FilterCase{"DecimalNumber", "3.1.4", "3.14"},
-                                           FilterCase{"Pin", "12ab34", "1234"},
-                                           FilterCase{"Alphanumeric", "a-b_c 1", "abc1"},
-                                           FilterCase{"Standard", "any thing!", "any thing!"}));
+INSTANTIATE_TEST_SUITE_P(
+    Types, InputFilterTest,
+    ::testing::Values(FilterCase{"EmailOneAtAndNoDoubleDots", "EmailAddress", "ann.lee@@example..com", "ann.lee@example.com"},
+                      FilterCase{"EmailNoSpacesOrPunctuation", "EmailAddress", "a b(c)@d,e;f", "abc@def"},
+                      FilterCase{"EmailApostropheAndPlus", "EmailAddress", "o'neil+tag@x.io", "o'neil+tag@x.io"},
+                      FilterCase{"IntegerLeadingMinusOnly", "IntegerNumber", "-12-3a4", "-1234"},
+                      FilterCase{"DecimalOnePoint", "DecimalNumber", "3.1.4", "3.14"},
+                      FilterCase{"PinDigitsOnly", "Pin", "12ab34", "1234"},
+                      FilterCase{"AlphanumericOnly", "Alphanumeric", "a-b_c 1", "abc1"},
+                      FilterCase{"StandardKeepsAll", "Standard", "any thing!", "any thing!"}),
+    [](const ::testing::TestParamInfo<FilterCase>& pInfo) { return std::string(pInfo.param.name); });
 
 TEST_F(InputFieldTest, CharacterLimitAndProgrammaticText) {
     InputField* field = Field("Zip", root, {0, 0}, R"({"characterLimit": 5, "contentType": "IntegerNumber"})");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "engine/core/RectLayout.h"
 #include "engine/ui/Screen.h"
 #include "tests/ui/UiTestSupport.h"
@@ -9,10 +12,14 @@ using namespace Engine;
 namespace {
 
 struct MappingCase {
+    const char* name;
     Vec2 target;
     Rect picture;
     float scale;
 };
+// Reports show the case by its name.
+void PrintTo(const MappingCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+
 
 class ScreenMappingTest : public ::testing::TestWithParam<MappingCase> {};
 
@@ -35,11 +42,12 @@ TEST_P(ScreenMappingTest, LetterboxesTheReferenceCanvas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, ScreenMappingTest,
-    ::testing::Values(MappingCase{{540, 960}, {0, 0, 540, 960}, 0.5f},           // exact 9:16
-                      MappingCase{{1080, 1920}, {0, 0, 1080, 1920}, 1.0f},       // reference size
-                      MappingCase{{800, 960}, {130, 0, 540, 960}, 0.5f},         // wide: bars left and right
-                      MappingCase{{540, 1200}, {0, 120, 540, 960}, 0.5f},        // tall: bars above and below
-                      MappingCase{{1920, 1080}, {656, 0, 608, 1080}, 0.5625f}));  // landscape window
+    ::testing::Values(MappingCase{"Exact9By16", {540, 960}, {0, 0, 540, 960}, 0.5f},
+                      MappingCase{"ReferenceSize", {1080, 1920}, {0, 0, 1080, 1920}, 1.0f},
+                      MappingCase{"WideBarsLeftAndRight", {800, 960}, {130, 0, 540, 960}, 0.5f},
+                      MappingCase{"TallBarsAboveAndBelow", {540, 1200}, {0, 120, 540, 960}, 0.5f},
+                      MappingCase{"LandscapeWindow", {1920, 1080}, {656, 0, 608, 1080}, 0.5625f}),
+    [](const ::testing::TestParamInfo<MappingCase>& pInfo) { return std::string(pInfo.param.name); });
 
 TEST(ScreenTest, TargetSizeSetsTheMappingAndTheRootSize) {
     Screen::Reset();
