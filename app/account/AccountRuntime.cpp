@@ -13,7 +13,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/net/WebRequestSystem.h"
 #include "mvc/Facade.h"
@@ -29,12 +28,8 @@ AccountRuntime::~AccountRuntime() {
 
 bool AccountRuntime::Start(const AccountRuntimeOptions& pOptions, std::string* pError) {
     Stop();
-    AppRuntime::DeclareSettings();
-    DeclareApiSettings();
+    if (!AppRuntime::ApplySettings(pOptions.sets, pError)) return false;
     auto& settings = Engine::Settings::Instance();
-    settings.ClearValues();
-    for (const std::string& assignment : pOptions.sets)
-        if (!settings.ApplyAssignment(assignment, pError)) return false;
 
     Engine::Log::SetConsoleEnabled(pOptions.verbose);
     RDebug::logFilter = pOptions.verbose ? (RDebug::Logs | RDebug::Warnings) : 0;
@@ -47,9 +42,6 @@ bool AccountRuntime::Start(const AccountRuntimeOptions& pOptions, std::string* p
     std::string state = pOptions.stateDir.empty() ? Engine::Paths::DefaultStateFolder() : pOptions.stateDir;
     Engine::Paths::SetStateFolder(state);
 
-    Engine::Time::Reset();
-    Engine::AppLoop::Instance().Reset();
-    Engine::AppLoop::Instance().SetFixedStep(0);
     Engine::EngineModuleOptions modules;
     modules.stateFolder = state;
     modules.caFile = settings.TextOr("api.caFile", "");

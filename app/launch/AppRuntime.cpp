@@ -93,6 +93,15 @@ void AppRuntime::DeclareSettings() {
     DeclareApiSettings();
 }
 
+bool AppRuntime::ApplySettings(const std::vector<std::string>& pAssignments, std::string* pError) {
+    DeclareSettings();
+    auto& settings = Engine::Settings::Instance();
+    settings.ClearValues();
+    for (const std::string& assignment : pAssignments)
+        if (!settings.ApplyAssignment(assignment, pError)) return false;
+    return true;
+}
+
 std::string AppRuntime::Usage() {
     std::string text =
         "usage: qelworld [--headless] [--resolution WxH] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
@@ -227,11 +236,8 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
 
 bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     _options = pOptions;
-    DeclareSettings();
+    if (!ApplySettings(_options.sets, pError)) return false;
     auto& settings = Engine::Settings::Instance();
-    settings.ClearValues();
-    for (const std::string& assignment : _options.sets)
-        if (!settings.ApplyAssignment(assignment, pError)) return false;
     if (!ApplyServiceDefaults(pError)) return false;
 
     Engine::Log::SetConsoleEnabled(!_options.quietConsole);
@@ -260,12 +266,10 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     }
     if (!_options.traceFile.empty() && !Engine::Trace::Open(_options.traceFile, pError)) return false;
 
-    Engine::Time::Reset();
-    Engine::AppLoop::Instance().Reset();
-    Engine::AppLoop::Instance().SetFixedStep(_options.headless ? HEADLESS_STEP : 0);
     Engine::EngineModuleOptions modules;
     modules.stateFolder = _options.stateDir;
     modules.caFile = ApiConstants::GetCaFile();
+    modules.fixedStep = _options.headless ? HEADLESS_STEP : 0;
     if (!Engine::InstallEngineModules(modules, pError)) return false;
     if (!StartAudioOutput(_options.headless, _options.audioOut, pError)) return false;
     Engine::AppLoop::Instance().AddHook(Engine::FramePhase::Audio, StepAudioFrame);

@@ -48,6 +48,8 @@ public:
     static std::string Usage();
     // Declares every setting the command line may override.
     static void DeclareSettings();
+    // Declares every setting and applies "key=value" assignments over the defaults.
+    static bool ApplySettings(const std::vector<std::string>& pAssignments, std::string* pError);
     // The data folder beside the executable, else the source tree's.
     static std::string DefaultDataFolder();
 

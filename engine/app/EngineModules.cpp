@@ -36,6 +36,9 @@ void TraceRequest(const WebRequest& pRequest) {
 
 bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pError) {
     UninstallEngineModules();
+    Time::Reset();
+    AppLoop::Instance().Reset();
+    AppLoop::Instance().SetFixedStep(pOptions.fixedStep);
     if (!pOptions.stateFolder.empty()) {
         std::error_code ec;
         fs::create_directories(pOptions.stateFolder, ec);

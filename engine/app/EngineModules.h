@@ -1,5 +1,6 @@
 #pragma once
-// Puts the engine's modules into the main loop and points them at the run's folders.
+// Starts a run of the engine: a fresh clock and frame loop with the engine's modules in it,
+// pointed at the run's folders.
 #include <string>
 
 namespace Engine {
@@ -9,8 +10,11 @@ struct EngineModuleOptions {
     std::string stateFolder;
     // PEM file of extra certificate authorities to trust (the local service's); may be empty.
     std::string caFile;
+    // Seconds of simulated time per frame (headless, tests); 0: each frame lasts what it really did.
+    float fixedStep = 0;
 };
 
+// Resets the clock and the frame loop (every hook in it goes), then installs the modules.
 bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pError);
 // Stops every module's work in flight (requests, tweens, routines) and removes its hooks.
 void UninstallEngineModules();

@@ -28,21 +28,15 @@ bool EngineHarness::Start(const std::vector<std::string>& pSets, std::string* pE
     Stop();
     _ownsState = pStateDir.empty();
     _stateDir = _ownsState ? QelTest::MakeTempFolder("qel_api") : pStateDir;
-    Obrin::QELWorld::AppRuntime::DeclareSettings();
-    Obrin::QELWorld::DeclareApiSettings();
+    if (!Obrin::QELWorld::AppRuntime::ApplySettings(pSets, pError)) return false;
     auto& settings = Engine::Settings::Instance();
-    settings.ClearValues();
-    for (const auto& assignment : pSets)
-        if (!settings.ApplyAssignment(assignment, pError)) return false;
     Engine::Log::SetConsoleEnabled(false);
     Engine::Resources::SetDataFolder(std::string(QEL_SOURCE_DIR) + "/data");
     Engine::Paths::SetStateFolder(_stateDir);
-    Engine::Time::Reset();
-    Engine::AppLoop::Instance().Reset();
-    Engine::AppLoop::Instance().SetFixedStep(STEP);
     Engine::EngineModuleOptions modules;
     modules.stateFolder = _stateDir;
     modules.caFile = settings.TextOr("api.caFile", "");
+    modules.fixedStep = STEP;
     if (!Engine::InstallEngineModules(modules, pError)) return false;
     _started = true;
     _logObserver = Engine::Log::AddObserver(
