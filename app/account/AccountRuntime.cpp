@@ -79,7 +79,6 @@ void AccountRuntime::Stop() {
     Engine::World::Instance().Reset();
     Mvc::Facade::ResetInstance();
     Engine::UninstallEngineModules();
-    Engine::AppLoop::Instance().Reset();
     RDebug::logFilter = 0;
 }
 

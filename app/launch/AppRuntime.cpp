@@ -413,7 +413,6 @@ void AppRuntime::Shutdown() {
     Engine::UninstallEngineModules();
     UninstallRuntimeTrace();
     Engine::Trace::Close();
-    Engine::AppLoop::Instance().Reset();
     RDebug::logFilter = 0;
     _booted = false;
 }

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "engine/anim/TweenEngine.h"
 #include "engine/app/AppLoop.h"
@@ -21,7 +20,6 @@ namespace Engine {
 
 namespace {
 
-std::vector<int> gHooks;
 bool gInstalled = false;
 
 void TraceRequest(const WebRequest& pRequest) {
@@ -59,11 +57,10 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
     web.SetCompletionObserver(TraceRequest);
 
     auto& loop = AppLoop::Instance();
-    gHooks.push_back(loop.AddHook(FramePhase::Network, [] { WebRequestSystem::Default().Update(); }));
-    gHooks.push_back(loop.AddHook(FramePhase::Routines, [] { RoutineRunner::Default().Update(); }));
-    gHooks.push_back(loop.AddHook(FramePhase::Tweens, [] {
-        TweenEngine::Default().Update(Time::deltaTime(), Time::unscaledDeltaTime());
-    }));
+    loop.AddHook(FramePhase::Network, [] { WebRequestSystem::Default().Update(); });
+    loop.AddHook(FramePhase::Routines, [] { RoutineRunner::Default().Update(); });
+    loop.AddHook(FramePhase::Tweens,
+                 [] { TweenEngine::Default().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
     gInstalled = true;
     return true;
 }
@@ -71,9 +68,7 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
 void UninstallEngineModules() {
     if (!gInstalled) return;
     gInstalled = false;
-    auto& loop = AppLoop::Instance();
-    for (int id : gHooks) loop.RemoveHook(id);
-    gHooks.clear();
+    AppLoop::Instance().Reset();
     TweenEngine::Default().KillAll();
     RoutineRunner::Default().StopAll();
     WebRequestSystem::Default().SetCompletionObserver(nullptr);

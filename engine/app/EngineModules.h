@@ -16,7 +16,8 @@ struct EngineModuleOptions {
 
 // Resets the clock and the frame loop (every hook in it goes), then installs the modules.
 bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pError);
-// Stops every module's work in flight (requests, tweens, routines) and removes its hooks.
+// Ends the run: stops every module's work in flight (requests, tweens, routines) and empties the
+// frame loop.
 void UninstallEngineModules();
 
 }  // namespace Engine

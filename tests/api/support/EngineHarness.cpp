@@ -53,7 +53,6 @@ void EngineHarness::Stop() {
     Engine::World::Instance().Reset();
     Mvc::Facade::ResetInstance();
     Engine::UninstallEngineModules();
-    Engine::AppLoop::Instance().Reset();
     if (_logObserver) Engine::Log::RemoveObserver(_logObserver);
     _logObserver = 0;
     if (_ownsState) {
