@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/RectTransform.h"
@@ -134,6 +135,13 @@ public:
     // Incremented whenever anything that affects drawing changes under this object.
     static uint64_t ChangeCounter() { return _changeCounter; }
     static void MarkChanged() { ++_changeCounter; }
+    // Sets a drawn property; marks the scene changed only when the value really differs.
+    template <class T>
+    static void SetDrawn(T& pField, T pValue) {
+        if (pField == pValue) return;
+        pField = std::move(pValue);
+        MarkChanged();
+    }
 
 private:
     friend class World;

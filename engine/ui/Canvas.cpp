@@ -4,11 +4,7 @@
 
 namespace Engine {
 
-void Canvas::SetSortingOrder(int pOrder) {
-    if (pOrder == _sortingOrder) return;
-    _sortingOrder = pOrder;
-    GameObject::MarkChanged();
-}
+void Canvas::SetSortingOrder(int pOrder) { GameObject::SetDrawn(_sortingOrder, pOrder); }
 
 bool Canvas::Configure(const Props& pProps, std::string* pError) {
     _referenceResolution = pProps.GetVec2("referenceResolution", _referenceResolution);

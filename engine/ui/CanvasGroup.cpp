@@ -4,12 +4,7 @@
 
 namespace Engine {
 
-void CanvasGroup::SetAlpha(float pAlpha) {
-    float clamped = std::clamp(pAlpha, 0.0f, 1.0f);
-    if (clamped == _alpha) return;
-    _alpha = clamped;
-    GameObject::MarkChanged();
-}
+void CanvasGroup::SetAlpha(float pAlpha) { GameObject::SetDrawn(_alpha, std::clamp(pAlpha, 0.0f, 1.0f)); }
 
 bool CanvasGroup::Configure(const Props& pProps, std::string*) {
     _alpha = std::clamp(static_cast<float>(pProps.Number("alpha", 1)), 0.0f, 1.0f);

@@ -6,24 +6,9 @@
 
 namespace Engine {
 
-void Graphic::SetColor(Color pColor) {
-    if (pColor == _color) return;
-    _color = pColor;
-    GameObject::MarkChanged();
-}
-
-void Graphic::SetTint(Color pTint) {
-    if (pTint == _tint) return;
-    _tint = pTint;
-    GameObject::MarkChanged();
-}
-
-void Graphic::SetCrossFadeAlpha(float pAlpha) {
-    float clamped = std::clamp(pAlpha, 0.0f, 1.0f);
-    if (clamped == _crossFadeAlpha) return;
-    _crossFadeAlpha = clamped;
-    GameObject::MarkChanged();
-}
+void Graphic::SetColor(Color pColor) { GameObject::SetDrawn(_color, pColor); }
+void Graphic::SetTint(Color pTint) { GameObject::SetDrawn(_tint, pTint); }
+void Graphic::SetCrossFadeAlpha(float pAlpha) { GameObject::SetDrawn(_crossFadeAlpha, std::clamp(pAlpha, 0.0f, 1.0f)); }
 
 Color Graphic::DrawColor() const {
     Color c = _color * _tint;

@@ -8,24 +8,15 @@
 
 namespace Engine {
 
-namespace {
-template <class T>
-void Assign(T& pField, T pValue) {
-    if (pField == pValue) return;
-    pField = std::move(pValue);
-    GameObject::MarkChanged();
-}
-}  // namespace
-
-void Image::SetSprite(std::string pSprite) { Assign(_sprite, std::move(pSprite)); }
-void Image::SetOverrideSprite(std::string pSprite) { Assign(_overrideSprite, std::move(pSprite)); }
-void Image::SetType(Type pType) { Assign(_type, pType); }
-void Image::SetFillMethod(FillMethod pMethod) { Assign(_fillMethod, pMethod); }
-void Image::SetFillOrigin(FillOrigin pOrigin) { Assign(_fillOrigin, pOrigin); }
-void Image::SetFillAmount(float pAmount) { Assign(_fillAmount, std::clamp(pAmount, 0.0f, 1.0f)); }
-void Image::SetFillClockwise(bool pClockwise) { Assign(_fillClockwise, pClockwise); }
-void Image::SetPreserveAspect(bool pPreserve) { Assign(_preserveAspect, pPreserve); }
-void Image::SetInvertMask(bool pInvert) { Assign(_invertMask, pInvert); }
+void Image::SetSprite(std::string pSprite) { GameObject::SetDrawn(_sprite, std::move(pSprite)); }
+void Image::SetOverrideSprite(std::string pSprite) { GameObject::SetDrawn(_overrideSprite, std::move(pSprite)); }
+void Image::SetType(Type pType) { GameObject::SetDrawn(_type, pType); }
+void Image::SetFillMethod(FillMethod pMethod) { GameObject::SetDrawn(_fillMethod, pMethod); }
+void Image::SetFillOrigin(FillOrigin pOrigin) { GameObject::SetDrawn(_fillOrigin, pOrigin); }
+void Image::SetFillAmount(float pAmount) { GameObject::SetDrawn(_fillAmount, std::clamp(pAmount, 0.0f, 1.0f)); }
+void Image::SetFillClockwise(bool pClockwise) { GameObject::SetDrawn(_fillClockwise, pClockwise); }
+void Image::SetPreserveAspect(bool pPreserve) { GameObject::SetDrawn(_preserveAspect, pPreserve); }
+void Image::SetInvertMask(bool pInvert) { GameObject::SetDrawn(_invertMask, pInvert); }
 
 void Image::SetBorder(float pLeft, float pBottom, float pRight, float pTop) {
     _border[0] = pLeft;

@@ -2,11 +2,7 @@
 
 namespace Engine {
 
-void RectMask::SetShowMaskGraphic(bool pShow) {
-    if (pShow == _showMaskGraphic) return;
-    _showMaskGraphic = pShow;
-    GameObject::MarkChanged();
-}
+void RectMask::SetShowMaskGraphic(bool pShow) { GameObject::SetDrawn(_showMaskGraphic, pShow); }
 
 bool RectMask::Configure(const Props& pProps, std::string*) {
     _showMaskGraphic = pProps.Bool("showMaskGraphic", _showMaskGraphic);

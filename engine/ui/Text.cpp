@@ -6,21 +6,12 @@
 
 namespace Engine {
 
-namespace {
-template <class T>
-void Assign(T& pField, T pValue) {
-    if (pField == pValue) return;
-    pField = std::move(pValue);
-    GameObject::MarkChanged();
-}
-}  // namespace
-
-void Text::SetText(std::string pText) { Assign(_text, std::move(pText)); }
-void Text::SetFontSize(float pSize) { Assign(_fontSize, pSize); }
-void Text::SetAlignment(Align pAlignment) { Assign(_alignment, pAlignment); }
-void Text::SetFont(std::string pFont) { Assign(_font, std::move(pFont)); }
-void Text::SetWrap(bool pWrap) { Assign(_wrap, pWrap); }
-void Text::SetBestFit(bool pBestFit) { Assign(_bestFit, pBestFit); }
+void Text::SetText(std::string pText) { GameObject::SetDrawn(_text, std::move(pText)); }
+void Text::SetFontSize(float pSize) { GameObject::SetDrawn(_fontSize, pSize); }
+void Text::SetAlignment(Align pAlignment) { GameObject::SetDrawn(_alignment, pAlignment); }
+void Text::SetFont(std::string pFont) { GameObject::SetDrawn(_font, std::move(pFont)); }
+void Text::SetWrap(bool pWrap) { GameObject::SetDrawn(_wrap, pWrap); }
+void Text::SetBestFit(bool pBestFit) { GameObject::SetDrawn(_bestFit, pBestFit); }
 
 void Text::SetCaret(int pByteOffset, bool pVisible, Color pColor, float pWidth) {
     if (pByteOffset == _caretOffset && pVisible == _caretVisible && pColor == _caretColor && pWidth == _caretWidth)
