@@ -30,18 +30,26 @@ struct Builder {
         Out.ImageColours[pPath] = pWorld >= 1 && pWorld <= 6 ? THEME_COLOURS[pWorld - 1] : "#C0392B";
     }
 
-    Wire::QelAction GameAction(int pId, const std::string& pName, int pWorld, int pDest, int pGameRecord,
-                               const std::string& pType) {
+    // What every action of a destination carries; the kinds below add their own members.
+    Wire::QelAction Action(int pId, const std::string& pName, const std::string& pController,
+                           const std::string& pActionName, int pWorld, int pDest, const std::string& pType,
+                           const std::string& pGameClass) {
         Wire::QelAction a;
         a.id = pId;
         a.name = pName;
-        a.actioncontroller = "game";
-        a.actionname = "tokentoss";
+        a.actioncontroller = pController;
+        a.actionname = pActionName;
         a.world = pWorld;
         a.destination = pDest;
-        a.game = 1;
         a.type = pType;
-        a.game_class = "sbg";
+        a.game_class = pGameClass;
+        return a;
+    }
+
+    Wire::QelAction GameAction(int pId, const std::string& pName, int pWorld, int pDest, int pGameRecord,
+                               const std::string& pType) {
+        Wire::QelAction a = Action(pId, pName, "game", "tokentoss", pWorld, pDest, pType, "sbg");
+        a.game = 1;
         a.qel_app_sbg__game_package = Package;
         a.qelgames_sbg__sbg_game_id = std::to_string(pGameRecord);
         a.qel_app_sbg__sbg_game_id = std::to_string(pGameRecord);
@@ -52,15 +60,7 @@ struct Builder {
 
     Wire::QelAction SweepAction(int pId, const std::string& pName, int pWorld, int pDest,
                                 const std::string& pType) {
-        Wire::QelAction a;
-        a.id = pId;
-        a.name = pName;
-        a.actioncontroller = "sweepstake";
-        a.actionname = "enter";
-        a.world = pWorld;
-        a.destination = pDest;
-        a.type = pType;
-        a.game_class = "sweepstake";
+        Wire::QelAction a = Action(pId, pName, "sweepstake", "enter", pWorld, pDest, pType, "sweepstake");
         a.orientation = Orientation;
         a.rulesUrl = Base + "rules/" + std::to_string(pId);
         a.factsUrl = Base + "facts/" + std::to_string(pId);
@@ -77,15 +77,7 @@ struct Builder {
 
     Wire::QelAction AdAction(int pId, const std::string& pPlacement, int pWorld, int pDest,
                              const std::string& pType) {
-        Wire::QelAction a;
-        a.id = pId;
-        a.name = "Sponsor message";
-        a.actioncontroller = "ad";
-        a.actionname = "interstitial";
-        a.world = pWorld;
-        a.destination = pDest;
-        a.type = pType;
-        a.game_class = "interstitial";
+        Wire::QelAction a = Action(pId, "Sponsor message", "ad", "interstitial", pWorld, pDest, pType, "interstitial");
         a.fail_over_to_interstitial_if_no_cache = "true";
         a.fail_over_to_interstitial_if_over_decline_limit = "true";
         a.fail_over_to_interstitial_if_play_limit_exceeded = "true";

@@ -74,18 +74,26 @@ void NoStore(HttpResponse& pRes) {
     pRes.Headers.emplace_back("Referrer-Policy", "no-referrer");
 }
 
+// A mailed link's token is good for one use: the member it was made for, once; nothing after.
+bool PlausibleLinkToken(const std::string& pToken) { return !pToken.empty() && pToken.size() <= 256; }
+
+std::optional<Member> TakeLinkMember(Impl& s, const std::string& pKind, const std::string& pToken) {
+    if (!PlausibleLinkToken(pToken)) return std::nullopt;
+    std::optional<int64_t> id = s.Store->TakeToken(pKind, TokenHash(pToken), NowSeconds());
+    return id ? s.Store->MemberById(*id) : std::nullopt;
+}
+
+void ReplyExpiredLink(HttpResponse& pRes, const std::string& pAdvice) {
+    ReplyHtml(pRes, 400, MessagePage("Link expired", pAdvice));
+}
+const char* const PASSWORD_LINK_ADVICE = "This link is not valid any more. Ask for a new one in the app.";
+
 void VerifyEmailPage(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
     NoStore(pRes);
-    std::string token = pReq.Param("token");
-    std::optional<int64_t> id;
-    if (!token.empty() && token.size() <= 256)
-        id = s.Store->TakeToken("verify", TokenHash(token), NowSeconds());
-    auto m = id ? s.Store->MemberById(*id) : std::nullopt;
+    auto m = TakeLinkMember(s, "verify", pReq.Param("token"));
     if (!m)
-        return ReplyHtml(pRes, 400,
-                         MessagePage("Link expired",
-                                     "This verification link is not valid any more. "
-                                     "Sign in in the app to get a new one."));
+        return ReplyExpiredLink(pRes,
+                                "This verification link is not valid any more. Sign in in the app to get a new one.");
     m->EmailVerified = true;
     s.Store->UpdateMember(*m);
     ReplyHtml(pRes, 200,
@@ -104,13 +112,9 @@ const PasswordPage CREATE{"mandate", "password/create", "Create your password"};
 void ShowPasswordForm(Impl& s, const PasswordPage& pPage, const HttpRequest& pReq, HttpResponse& pRes) {
     NoStore(pRes);
     std::string token = pReq.Param("token");
-    bool live = !token.empty() && token.size() <= 256 &&
-                s.Store->FindToken(pPage.Kind, TokenHash(token), NowSeconds()).has_value();
+    bool live = PlausibleLinkToken(token) && s.Store->FindToken(pPage.Kind, TokenHash(token), NowSeconds()).has_value();
     if (!live)
-        return ReplyHtml(pRes, 400,
-                         MessagePage("Link expired",
-                                     "This link is not valid any more. "
-                                     "Ask for a new one in the app."));
+        return ReplyExpiredLink(pRes, PASSWORD_LINK_ADVICE);
     ReplyHtml(pRes, 200, PasswordFormPage(pPage.Title, "/" + std::string(pPage.Path), token, ""));
 }
 
@@ -133,15 +137,9 @@ void SetPassword(Impl& s, const PasswordPage& pPage, const HttpRequest& pReq, Ht
     if (!error.empty())
         return ReplyHtml(pRes, 400,
                          PasswordFormPage(pPage.Title, "/" + std::string(pPage.Path), token, error));
-    std::optional<int64_t> id;
-    if (!token.empty() && token.size() <= 256)
-        id = s.Store->TakeToken(pPage.Kind, TokenHash(token), NowSeconds());
-    auto m = id ? s.Store->MemberById(*id) : std::nullopt;
+    auto m = TakeLinkMember(s, pPage.Kind, token);
     if (!m)
-        return ReplyHtml(pRes, 400,
-                         MessagePage("Link expired",
-                                     "This link is not valid any more. "
-                                     "Ask for a new one in the app."));
+        return ReplyExpiredLink(pRes, PASSWORD_LINK_ADVICE);
     std::string hash = HashPassword(password);
     if (hash.empty())
         return ReplyHtml(pRes, 503, MessagePage("Please try again", "The password could not be set."));
