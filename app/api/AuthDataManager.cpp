@@ -10,6 +10,7 @@
 #include "app/frame/Notifications.h"
 #include "app/frame/RDebug.h"
 #include "app/popups/PopupToken.h"
+#include "engine/core/SoleInstance.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
@@ -20,16 +21,13 @@ namespace Obrin::QELWorld {
 
 namespace {
 
-Engine::Weak<AuthDataManager> gInstance;
+Engine::SoleInstance<AuthDataManager> gInstance;
 std::function<void(const QELRequest&, const Engine::WebRequest&)> gRequestSentObserver;
 
 }  // namespace
 
 AuthDataManager* AuthDataManager::Instance() {
-    if (AuthDataManager* existing = gInstance.Get()) return existing;
-    Engine::GameObject* holder = Engine::GameObject::Create(OBJECT_NAME);
-    Engine::DontDestroyOnLoad(holder);
-    return holder->AddComponent<AuthDataManager>();
+    return gInstance.GetOrCreate(OBJECT_NAME);
 }
 
 AuthDataManager* AuthDataManager::Existing() {
@@ -42,15 +40,11 @@ void AuthDataManager::SetRequestSentObserver(
 }
 
 void AuthDataManager::Awake() {
-    if (AuthDataManager* other = gInstance.Get(); other && other != this) {
-        Engine::Destroy(gameObject());
-        return;
-    }
-    gInstance = this;
+    gInstance.Claim(this);
 }
 
 void AuthDataManager::OnDestroy() {
-    if (gInstance.Get() == this) gInstance.Reset();
+    gInstance.Release(this);
     for (QELRequest& record : _requests)
         if (record.WebRequest) record.WebRequest->Abort();
     _requests.clear();

@@ -6,8 +6,8 @@
 #include "app/api/UrlText.h"
 #include "app/api/messages/ApiConstants.h"
 #include "app/frame/RDebug.h"
+#include "engine/core/SoleInstance.h"
 #include "engine/core/Time.h"
-#include "engine/core/Weak.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
 #include "engine/render/TextureProvider.h"
@@ -17,7 +17,7 @@ namespace Obrin::QELWorld {
 
 namespace {
 
-Engine::Weak<CachedImageManager> gInstance;
+Engine::SoleInstance<CachedImageManager> gInstance;
 
 // Lets images show cached pictures by their sprite names.
 class CachedImageProvider : public Engine::TextureProvider {
@@ -49,25 +49,17 @@ CachedImageManager* CachedImageManager::Instance() {
 }
 
 CachedImageManager* CachedImageManager::Create() {
-    if (CachedImageManager* existing = gInstance.Get()) return existing;
-    Engine::GameObject* holder = Engine::GameObject::Create(OBJECT_NAME);
-    Engine::DontDestroyOnLoad(holder);
-    return holder->AddComponent<CachedImageManager>();
+    return gInstance.GetOrCreate(OBJECT_NAME);
 }
 
 void CachedImageManager::Awake() {
-    if (CachedImageManager* other = gInstance.Get(); other && other != this) {
-        Engine::Destroy(gameObject());
-        return;
-    }
-    gInstance = this;
+    if (!gInstance.Claim(this)) return;
     if (!gameObject()->parent()) Engine::DontDestroyOnLoad(gameObject());
     _providerId = Engine::Textures::AddProvider(std::make_unique<CachedImageProvider>());
 }
 
 void CachedImageManager::OnDestroy() {
-    if (gInstance.Get() != this) return;
-    gInstance.Reset();
+    if (!gInstance.Release(this)) return;
     if (_providerId) Engine::Textures::RemoveProvider(_providerId);
     _providerId = 0;
 }

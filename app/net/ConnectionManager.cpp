@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Weak.h"
+#include "engine/core/SoleInstance.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
 #include "engine/routine/RoutineRunner.h"
@@ -10,7 +10,7 @@
 namespace Obrin::QELWorld {
 
 namespace {
-Engine::Weak<ConnectionManager> gInstance;
+Engine::SoleInstance<ConnectionManager> gInstance;
 }
 
 ConnectionManager* ConnectionManager::Instance() {
@@ -18,10 +18,7 @@ ConnectionManager* ConnectionManager::Instance() {
 }
 
 ConnectionManager* ConnectionManager::Create() {
-    if (ConnectionManager* existing = gInstance.Get()) return existing;
-    Engine::GameObject* holder = Engine::GameObject::Create(OBJECT_NAME);
-    Engine::DontDestroyOnLoad(holder);
-    return holder->AddComponent<ConnectionManager>();
+    return gInstance.GetOrCreate(OBJECT_NAME);
 }
 
 std::string ConnectionManager::ConnectionErrorMsg() {
@@ -29,18 +26,13 @@ std::string ConnectionManager::ConnectionErrorMsg() {
 }
 
 void ConnectionManager::Awake() {
-    if (ConnectionManager* other = gInstance.Get(); other && other != this) {
-        Engine::Destroy(gameObject());
-        return;
-    }
-    gInstance = this;
+    if (!gInstance.Claim(this)) return;
     if (!gameObject()->parent()) Engine::DontDestroyOnLoad(gameObject());
     Engine::RoutineRunner::Default().Start(this, CheckEveryInterval());
 }
 
 void ConnectionManager::OnDestroy() {
-    if (gInstance.Get() != this) return;
-    gInstance.Reset();
+    if (!gInstance.Release(this)) return;
     _isConnected = false;
 }
 

@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "app/frame/RDebug.h"
-#include "engine/core/Weak.h"
+#include "engine/core/SoleInstance.h"
 
 namespace Obrin::QELWorld {
 
 namespace {
 
-Engine::Weak<PromoManager> gInstance;
+Engine::SoleInstance<PromoManager> gInstance;
 
 bool IsHex(char pChar) {
     return std::isxdigit(static_cast<unsigned char>(pChar)) != 0;
@@ -22,23 +22,16 @@ PromoManager* PromoManager::Instance() {
 }
 
 PromoManager* PromoManager::Create() {
-    if (PromoManager* existing = gInstance.Get()) return existing;
-    Engine::GameObject* holder = Engine::GameObject::Create(OBJECT_NAME);
-    Engine::DontDestroyOnLoad(holder);
-    return holder->AddComponent<PromoManager>();
+    return gInstance.GetOrCreate(OBJECT_NAME);
 }
 
 void PromoManager::Awake() {
-    if (PromoManager* other = gInstance.Get(); other && other != this) {
-        Engine::Destroy(gameObject());
-        return;
-    }
-    gInstance = this;
+    if (!gInstance.Claim(this)) return;
     if (!gameObject()->parent()) Engine::DontDestroyOnLoad(gameObject());
 }
 
 void PromoManager::OnDestroy() {
-    if (gInstance.Get() == this) gInstance.Reset();
+    gInstance.Release(this);
 }
 
 bool PromoManager::IsEmailHashForm(const std::string& pEMH) {
