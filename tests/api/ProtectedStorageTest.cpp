@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/api/EncryptedPlayerPref.h"
 #include "app/api/StoredCredentials.h"
@@ -12,18 +11,12 @@
 #include "engine/store/ProtectedStore.h"
 #include "tests/api/support/EngineHarness.h"
 #include "tests/support/AppProcess.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelApiTest;
 
 namespace {
-
-std::string ReadFile(const std::string& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ProtectedStorageTest : public ::testing::Test {
 protected:
@@ -54,7 +47,7 @@ TEST_F(ProtectedStorageTest, CredentialsSurviveALaunchAndNeverSitInTheClear) {
     const std::string store = Engine::ProtectedStore::Default().File();
     const std::string prefs = Engine::PlayerPrefs::File();
     for (const std::string& file : {store, store + ".key", prefs}) {
-        std::string bytes = ReadFile(file);
+        std::string bytes = QelTest::ReadText(file);
         EXPECT_EQ(bytes.find(email), std::string::npos) << file;
         EXPECT_EQ(bytes.find(password), std::string::npos) << file;
     }

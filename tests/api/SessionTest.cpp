@@ -2,9 +2,6 @@
 // per-member entry count, and the ticket that is asked for when none is held.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/account/PopupLiteRegToken.h"
 #include "app/api/EncryptedPlayerPref.h"
 #include "app/api/SessionKeys.h"
@@ -16,19 +13,13 @@
 #include "mvc/Notification.h"
 #include "tests/api/support/ApiFixture.h"
 #include "tests/api/support/ScriptedPeer.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelApiTest;
 using N = Obrin::QELWorld::Notifications;
 
 namespace {
-
-std::string ReadFile(const std::string& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SessionTest : public ApiFixture {
 protected:
@@ -148,7 +139,7 @@ TEST_F(SessionTest, TheEntryCountIsKeptPerMemberUnderAHashOfTheEmailHash) {
     EXPECT_EQ(userIds, (std::vector<std::string>{member.Gmt, member.Gmt}));
 
     Engine::PlayerPrefs::Save();
-    std::string prefs = ReadFile(Engine::PlayerPrefs::File());
+    std::string prefs = QelTest::ReadText(Engine::PlayerPrefs::File());
     EXPECT_NE(prefs.find(AuthDataManager::SweepsEntriesKey(member.Emh)), std::string::npos);
     EXPECT_EQ(prefs.find(member.Emh), std::string::npos) << "the preference file holds no e-mail hash";
     EXPECT_EQ(AuthDataManager::SweepsEntriesKey(member.Emh).size(), 64u);

@@ -11,7 +11,7 @@
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/RgbaImage.h"
 #include "tests/assets/BundleSamples.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::AssetBundle;
 using QelTest::AsBytes;

@@ -8,7 +8,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AsyncFileLoad.h"
 #include "tests/assets/BundleSamples.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::AsyncFileLoad;
 

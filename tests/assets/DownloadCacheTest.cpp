@@ -13,7 +13,7 @@
 #include "engine/net/WebRequestSystem.h"
 #include "tests/assets/BundleSamples.h"
 #include "tests/net/LoopbackServer.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::CachedDownload;
 using Engine::DownloadCache;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::AudioClip;
 
@@ -56,7 +57,7 @@ TEST(AudioDecode, AWavOfAnyFormatBecomesStereoAt44100) {
 }
 
 TEST(AudioDecode, AnOggFileDecodesToItsFullLength) {
-    QelAudioTest::TempDir dir;
+    QelTest::TempFolder dir;
     std::string path = dir.File("tone.ogg");
     std::string command = "sox -q -n -r 44100 -c 2 '" + path + "' synth 0.5 sine 440 gain -6 2>/dev/null";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "sox cannot write OGG here";

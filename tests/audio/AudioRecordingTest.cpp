@@ -8,6 +8,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using namespace QelAudioTest;
 using Engine::AudioSystem;
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(AudioSystem::Default().RecordTo(path, nullptr));
     }
     void TearDown() override { AudioSystem::Default().StopRecording(); }
-    TempDir dir;
+    QelTest::TempFolder dir;
     std::string path;
 };
 

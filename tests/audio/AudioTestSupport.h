@@ -1,11 +1,7 @@
 #pragma once
 // Small helpers for the audio tests: clips of known content, stepping the mix like the frame
 // loop does, and reading back a recorded WAV file.
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -35,26 +31,6 @@ inline std::shared_ptr<Engine::AudioClip> RampClip(int64_t pFrames) {
 inline void StepFrames(int pFrames) {
     for (int i = 0; i < pFrames; ++i) Engine::AudioSystem::Default().Update(STEP);
 }
-
-// A fresh folder under the system's temporary folder, removed with its content.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        _path = std::filesystem::temp_directory_path() /
-                ("qel-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(_path);
-        std::filesystem::create_directories(_path);
-    }
-    ~TempDir() {
-        std::error_code error;
-        std::filesystem::remove_all(_path, error);
-    }
-    std::string File(const std::string& pName) const { return (_path / pName).string(); }
-
-private:
-    std::filesystem::path _path;
-};
 
 struct Wav {
     int channels = 0;

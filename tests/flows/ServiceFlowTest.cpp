@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/api/AuthDataManager.h"
 #include "app/api/StoredCredentials.h"
 #include "engine/net/WebRequest.h"
 #include "tests/flows/support/AppFlow.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelFlowTest;
@@ -113,13 +112,6 @@ TEST_F(ServiceFlowTest, WhenTheServiceStopsCallbacksGetNothingAndLaterCallsWorkO
     EXPECT_NE(after.data.As<FeaturedRewardResponse>(), nullptr);
 }
 
-std::string ReadFile(const fs::path& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(ServiceFlowTest, NoFileLogOrTraceOfARunHoldsASecretInTheClear) {
     QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("secret"), "Hidden#Pass42");
     std::string out;
@@ -163,7 +155,7 @@ TEST_F(ServiceFlowTest, NoFileLogOrTraceOfARunHoldsASecretInTheClear) {
         if (entry.is_regular_file()) files.push_back(entry.path());  // the traces
     ASSERT_GE(files.size(), 3u);
     for (const auto& file : files) {
-        std::string bytes = ReadFile(file);
+        std::string bytes = QelTest::ReadText(file.string());
         for (const auto& [what, secret] : secrets)
             EXPECT_EQ(bytes.find(secret), std::string::npos) << what << " in " << file;
     }

@@ -6,7 +6,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
 #include "tests/net/LoopbackServer.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::WebRequest;
 using Engine::WebRequestSystem;

@@ -9,7 +9,7 @@
 #include "engine/net/WebRequestSystem.h"
 #include "tests/net/LoopbackServer.h"
 #include "tests/net/TestCertificate.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::WebRequest;
 using Engine::WebRequestSystem;

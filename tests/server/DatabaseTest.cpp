@@ -2,23 +2,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/server/LocalService.h"
+#include "tests/support/TempFolder.h"
 
 using namespace QelServerTest;
-
-namespace {
-
-std::string ReadAll(const std::string& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-}  // namespace
 
 TEST(DatabaseTest, HoldsNoPasswordOrTicketInTheClear) {
     const std::string password = "Clear-Text-Check-7f3a";
@@ -29,7 +16,7 @@ TEST(DatabaseTest, HoldsNoPasswordOrTicketInTheClear) {
         ticket = s.Ticket;
         EXPECT_FALSE(service.SignIn(s.Email, password).Ticket.empty());
         dbPath = service.DataDir() + "/data/qelworld.db";
-        std::string files = ReadAll(dbPath) + ReadAll(dbPath + "-wal");
+        std::string files = QelTest::ReadText(dbPath) + QelTest::ReadText(dbPath + "-wal");
         EXPECT_EQ(files.find(password), std::string::npos);
         EXPECT_EQ(files.find(ticket), std::string::npos);
         EXPECT_EQ(files.find(service.AccessToken()), std::string::npos);

@@ -3,20 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 
 namespace QelServerTest {
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qelserver-test-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    _path = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-}
 
 std::string UniqueEmail(const std::string& pName) {
     static std::atomic<int> counter{0};

@@ -10,22 +10,11 @@
 #include "app/api/messages/Messages.h"
 #include "server/Service.h"
 #include "tests/server/TestClient.h"
+#include "tests/support/TempFolder.h"
 
 namespace QelServerTest {
 
 namespace Wire = Obrin::QELWorld;
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return _path; }
-
-private:
-    std::string _path;
-};
 
 // A fresh e-mail address for each call ("pName-N@example.org").
 std::string UniqueEmail(const std::string& pName);
@@ -43,7 +32,7 @@ public:
     ~LocalService();
 
     QelServer::Service& Server() { return *_service; }
-    const std::string& DataDir() const { return _dir.Path(); }
+    std::string DataDir() const { return _dir.Path(); }
     int Port() const { return _port; }
     TestClient Client() const;
 
@@ -68,7 +57,7 @@ public:
     int32_t Balance(const Session& pSession);
 
 private:
-    TempDir _dir;
+    QelTest::TempFolder _dir;
     std::unique_ptr<QelServer::Service> _service;
     int _port = 0;
     bool _tls = true;

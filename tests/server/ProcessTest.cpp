@@ -7,25 +7,17 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/server/LocalService.h"
+#include "tests/support/TempFolder.h"
 
 using namespace QelServerTest;
 
 namespace {
-
-std::string ReadAll(const std::string& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 // qelworld-server as a child process; stdout is read for the start line, stderr goes to a file.
 class ServerProcess {
@@ -98,7 +90,7 @@ int PortOf(const std::string& pLine, const std::string& pScheme) {
 }  // namespace
 
 TEST(ProcessTest, StartsServesAndStopsOnSigterm) {
-    TempDir dir;
+    QelTest::TempFolder dir;
     std::string data = dir.Path() + "/data", log = dir.Path() + "/server.log";
     ServerProcess server({"--port", "0", "--data", data}, log);
     std::string line = server.FirstLine();
@@ -110,7 +102,7 @@ TEST(ProcessTest, StartsServesAndStopsOnSigterm) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat((data + "/key.pem").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
-    auto client = nlohmann::json::parse(ReadAll(data + "/client.json"));
+    auto client = nlohmann::json::parse(QelTest::ReadText(data + "/client.json"));
     std::string id = client["client_id"], secret = client["client_secret"];
     EXPECT_TRUE(std::regex_match(id, std::regex("^[a-z]{8}$"))) << id.size();
     EXPECT_TRUE(std::regex_match(secret, std::regex("^[0-9a-f]{32}$")));
@@ -166,7 +158,7 @@ TEST(ProcessTest, StartsServesAndStopsOnSigterm) {
 
     EXPECT_EQ(server.StopWith(SIGTERM), 0);
 
-    std::string text = ReadAll(log);
+    std::string text = QelTest::ReadText(log);
     EXPECT_NE(text.find("POST /v8/game/init 200"), std::string::npos) << text;
     for (const std::string& secretText :
          {secret, token.access_token, s.Ticket, s.Emh, s.Gmt, round.data->securityToken, signUp.Password})
@@ -185,21 +177,21 @@ TEST(ProcessTest, StartsServesAndStopsOnSigterm) {
 }
 
 TEST(ProcessTest, ARestartKeepsTheDataFolder) {
-    TempDir dir;
+    QelTest::TempFolder dir;
     std::string data = dir.Path() + "/data";
     std::string ca, credentials;
     {
         ServerProcess server({"--port", "0", "--data", data}, dir.Path() + "/first.log");
         ASSERT_GT(PortOf(server.FirstLine(), "https"), 0);
-        ca = ReadAll(data + "/ca.pem");
-        credentials = ReadAll(data + "/client.json");
+        ca = QelTest::ReadText(data + "/ca.pem");
+        credentials = QelTest::ReadText(data + "/client.json");
         EXPECT_EQ(server.StopWith(SIGINT), 0);
     }
     ServerProcess again({"--port", "0", "--data", data}, dir.Path() + "/second.log");
     int port = PortOf(again.FirstLine(), "https");
     ASSERT_GT(port, 0);
-    EXPECT_EQ(ReadAll(data + "/ca.pem"), ca);
-    EXPECT_EQ(ReadAll(data + "/client.json"), credentials);
+    EXPECT_EQ(QelTest::ReadText(data + "/ca.pem"), ca);
+    EXPECT_EQ(QelTest::ReadText(data + "/client.json"), credentials);
     Wire::LoginRequest login;
     login.Em = "player@qelworld.test";
     login.Password = "Explorer#2024";
@@ -218,7 +210,7 @@ TEST(ProcessTest, ARestartKeepsTheDataFolder) {
 }
 
 TEST(ProcessTest, PlainHttpAndCommandLineErrors) {
-    TempDir dir;
+    QelTest::TempFolder dir;
     {
         ServerProcess server({"--port", "0", "--data", dir.Path() + "/plain", "--no-tls"},
                              dir.Path() + "/plain.log");
@@ -237,7 +229,7 @@ TEST(ProcessTest, PlainHttpAndCommandLineErrors) {
 
 // A stop that arrives as soon as the start line is out must still end the program.
 TEST(ProcessTest, StopsWhenSignalledRightAfterItsStartLine) {
-    TempDir dir;
+    QelTest::TempFolder dir;
     std::string data = dir.Path() + "/data";
     for (int run = 0; run < 10; ++run) {
         ServerProcess server({"--port", "0", "--data", data, "--no-tls"}, dir.Path() + "/run.log");

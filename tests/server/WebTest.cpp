@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/server/LocalService.h"
+#include "tests/support/TempFolder.h"
 
 using namespace QelServerTest;
 
@@ -121,7 +122,7 @@ TEST_F(WebTest, AnalyticsSinkTakesJsonObjects) {
 }
 
 TEST(WebBundlesTest, TheBuiltBundlesAreServedAndNothingBesideThem) {
-    TempDir dir;
+    QelTest::TempFolder dir;
     std::filesystem::create_directories(dir.Path() + "/assets/linux");
     std::string bundle(4096, '\0');
     for (size_t i = 0; i < bundle.size(); ++i) bundle[i] = static_cast<char>(i * 31);

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "engine/store/PlayerPrefs.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::PlayerPrefs;
 

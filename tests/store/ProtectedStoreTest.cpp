@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/store/ProtectedStore.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using Engine::ProtectedStore;
 using QelTest::TempFolder;

@@ -1,5 +1,7 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it, and the
+// small file helpers the tests use around it. Header-only so any test program can use it
+// without linking anything more.
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +11,12 @@
 #include <string>
 
 namespace QelTest {
+
+// The whole file as bytes; "" when it cannot be read.
+inline std::string ReadText(const std::string& pPath) {
+    std::ifstream in(pPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class TempFolder {
 public:
@@ -29,10 +37,7 @@ public:
     std::string Path() const { return _path.string(); }
     std::string File(const std::string& pName) const { return (_path / pName).string(); }
 
-    static std::string Read(const std::string& pPath) {
-        std::ifstream in(pPath, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string Read(const std::string& pPath) { return ReadText(pPath); }
     static void Write(const std::string& pPath, const std::string& pText) {
         std::ofstream out(pPath, std::ios::binary | std::ios::trunc);
         out << pText;
