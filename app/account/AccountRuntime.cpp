@@ -7,7 +7,6 @@
 #include "app/api/ApiSetup.h"
 #include "app/frame/RDebug.h"
 #include "app/launch/AppRuntime.h"
-#include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
 #include "engine/app/Paths.h"
 #include "engine/core/Log.h"
@@ -56,19 +55,17 @@ bool AccountRuntime::Start(const AccountRuntimeOptions& pOptions, std::string* p
 
 bool AccountRuntime::RunUntil(const std::function<bool()>& pDone, double pMaxSeconds) {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
     const auto end =
-        last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pMaxSeconds));
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pMaxSeconds));
     auto& web = Engine::WebRequestSystem::Default();
     while (!pDone()) {
         if (Clock::now() >= end) return pDone();
+        // No window to pace the frames: wait for the network, or a moment when nothing is out.
         if (web.ActiveCount() > 0)
             web.WaitForActivity(16);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        auto now = Clock::now();
-        Engine::AppLoop::Instance().Step(std::chrono::duration<float>(now - last).count());
-        last = now;
+        Engine::StepFrame();
     }
     return true;
 }

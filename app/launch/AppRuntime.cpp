@@ -32,7 +32,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/layout/Template.h"
-#include "engine/net/WebRequestSystem.h"
 #include "mvc/Facade.h"
 
 namespace Obrin::QELWorld {
@@ -318,19 +317,7 @@ bool AppRuntime::ApplyServiceDefaults(std::string* pError) {
 }
 
 void AppRuntime::StepFrame() {
-    auto& loop = Engine::AppLoop::Instance();
-    if (loop.IsSimulated()) {
-        // Simulated frames take microseconds; while a request is out they last at least their
-        // step in real time, so that time-outs mean what they say against a real network.
-        Engine::WebRequestSystem::Default().WaitForActivity(static_cast<int>(HEADLESS_STEP * 1000));
-        loop.Step(HEADLESS_STEP);
-        return;
-    }
-    static auto last = std::chrono::steady_clock::now();
-    auto now = std::chrono::steady_clock::now();
-    float delta = std::chrono::duration<float>(now - last).count();
-    last = now;
-    loop.Step(delta);
+    Engine::StepFrame();
 }
 
 bool AppRuntime::RunUntil(const std::function<bool()>& pDone, double pMaxSeconds) {

@@ -1,5 +1,6 @@
 #include "engine/app/EngineModules.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +22,7 @@ namespace Engine {
 namespace {
 
 bool gInstalled = false;
+std::chrono::steady_clock::time_point gLastFrame;
 
 void TraceRequest(const WebRequest& pRequest) {
     if (!Trace::IsOpen()) return;
@@ -37,6 +39,7 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
     Time::Reset();
     AppLoop::Instance().Reset();
     AppLoop::Instance().SetFixedStep(pOptions.fixedStep);
+    gLastFrame = std::chrono::steady_clock::now();
     if (!pOptions.stateFolder.empty()) {
         std::error_code ec;
         fs::create_directories(pOptions.stateFolder, ec);
@@ -63,6 +66,19 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
                  [] { TweenEngine::Default().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
     gInstalled = true;
     return true;
+}
+
+void StepFrame() {
+    auto& loop = AppLoop::Instance();
+    if (loop.IsSimulated()) {
+        WebRequestSystem::Default().WaitForActivity(static_cast<int>(loop.FixedStep() * 1000));
+        loop.Step(loop.FixedStep());
+        return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    float delta = std::chrono::duration<float>(now - gLastFrame).count();
+    gLastFrame = now;
+    loop.Step(delta);
 }
 
 void UninstallEngineModules() {

@@ -16,6 +16,11 @@ struct EngineModuleOptions {
 
 // Resets the clock and the frame loop (every hook in it goes), then installs the modules.
 bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pError);
+// One frame of the run. Simulated: it lasts the fixed step, and while a request is out at least
+// that long in real time, so that time-outs mean what they say against a real network. Real
+// time: it lasts what passed since the previous frame (or since the run started).
+void StepFrame();
+
 // Ends the run: stops every module's work in flight (requests, tweens, routines) and empties the
 // frame loop.
 void UninstallEngineModules();

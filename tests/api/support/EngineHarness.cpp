@@ -4,7 +4,6 @@
 
 #include "app/api/ApiSetup.h"
 #include "app/launch/AppRuntime.h"
-#include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
 #include "engine/app/Paths.h"
 #include "engine/core/Log.h"
@@ -12,7 +11,6 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/net/WebRequestSystem.h"
 #include "mvc/Facade.h"
 #include "mvc/Notification.h"
 #include "tests/support/AppProcess.h"
@@ -62,8 +60,7 @@ void EngineHarness::Stop() {
 }
 
 void EngineHarness::StepFrame() {
-    Engine::WebRequestSystem::Default().WaitForActivity(static_cast<int>(STEP * 1000));
-    Engine::AppLoop::Instance().Step(STEP);
+    Engine::StepFrame();
 }
 
 bool EngineHarness::RunUntil(const std::function<bool()>& pDone, double pMaxSeconds) {
