@@ -2,8 +2,14 @@
 
 #include <httplib.h>
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "server/Util.h"
@@ -38,6 +44,42 @@ std::string ErrorBody(int pStatus, const std::string& pDetail) {
     return out + "\"}";
 }
 
+// Address reuse lets a restarted service bind while the last run's connections linger in
+// TIME_WAIT, and still fails while another socket listens on the port. cpp-httplib's default sets
+// SO_REUSEPORT instead, which lets a second service bind the same port and share its connections.
+void ExclusiveSocketOptions(socket_t pSocket) {
+    int yes = 1;
+    ::setsockopt(pSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
+// cpp-httplib reports a failed bind without its cause: bind once more, the same way, to find it.
+std::string BindFailure(const std::string& pHost, int pPort) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    std::string port = std::to_string(pPort);
+    if (int rc = ::getaddrinfo(pHost.c_str(), port.c_str(), &hints, &found); rc != 0)
+        return std::string("the address cannot be resolved (") + ::gai_strerror(rc) + ")";
+    int cause = 0;
+    for (addrinfo* a = found; a && cause != EADDRINUSE; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (fd < 0) {
+            cause = errno;
+            continue;
+        }
+        ExclusiveSocketOptions(fd);
+        cause = ::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1) == 0 ? 0 : errno;
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (cause == EADDRINUSE) return "port " + port + " is already in use by another program";
+    if (cause == EACCES) return "port " + port + " needs privileges this program does not have";
+    if (cause != 0) return std::strerror(cause);
+    return "the port could not be bound";
+}
+
 class HttplibServer final : public HttpServer {
 public:
     HttplibServer(const HttpServerOptions& pOptions, Handler pHandler)
@@ -63,7 +105,8 @@ public:
         s.set_payload_max_length(_options.BodyLimit);
         s.set_keep_alive_timeout(_options.KeepAliveSeconds);
         s.set_keep_alive_max_count(100);  // the app keeps one connection for many requests
-        s.set_tcp_nodelay(true);          // small replies leave at once, not after a delayed ACK
+        s.set_socket_options(ExclusiveSocketOptions);
+        s.set_tcp_nodelay(true);  // small replies leave at once, not after a delayed ACK
         s.set_read_timeout(10, 0);
         s.set_write_timeout(10, 0);
         if (!_options.BundlesDir.empty() && !s.set_mount_point("/bundles", _options.BundlesDir)) {
@@ -101,7 +144,9 @@ public:
             _port = _options.Port;
         }
         if (_port <= 0) {
-            if (pError) *pError = "cannot listen on " + _options.Host + ":" + std::to_string(_options.Port);
+            if (pError)
+                *pError = "cannot listen on " + _options.Host + ":" + std::to_string(_options.Port) + ": " +
+                          BindFailure(_options.Host, _options.Port);
             return false;
         }
         return true;

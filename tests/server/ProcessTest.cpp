@@ -237,3 +237,23 @@ TEST(ProcessTest, StopsWhenSignalledRightAfterItsStartLine) {
         ASSERT_EQ(server.StopWith(SIGTERM), 0) << "run " << run;
     }
 }
+
+// A second service on the port of a running one ends at once, saying which port is taken,
+// instead of announcing itself and sharing the port's connections.
+TEST(ProcessTest, ASecondServiceOnATakenPortEndsWithAnError) {
+    QelTest::TempFolder dir;
+    ServerProcess first({"--port", "0", "--data", dir.Path() + "/first", "--no-tls"},
+                        dir.Path() + "/first.log");
+    int port = PortOf(first.FirstLine(), "http");
+    ASSERT_GT(port, 0);
+    std::string log = dir.Path() + "/second.log";
+    ServerProcess second({"--port", std::to_string(port), "--data", dir.Path() + "/second", "--no-tls"}, log);
+    EXPECT_EQ(second.FirstLine(), "");
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_NE(QelTest::ReadText(log).find("port " + std::to_string(port) + " is already in use"),
+              std::string::npos)
+        << QelTest::ReadText(log);
+    EXPECT_EQ(TestClient("127.0.0.1", port, "", false).Get("/health").Status, 200)
+        << "the first still serves";
+    EXPECT_EQ(first.StopWith(SIGTERM), 0);
+}
