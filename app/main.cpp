@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AccountCommand.h"
+#include "app/launch/AccountCommand.h"
 #include "app/launch/AppRuntime.h"
 
 int main(int argc, char** argv) {

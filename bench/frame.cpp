@@ -10,7 +10,7 @@
 #include "app/frame/FrameworkEnums.h"
 #include "app/frame/Notifications.h"
 #include "app/launch/AppRuntime.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/Presentation.h"
 #include "engine/render/Renderer.h"

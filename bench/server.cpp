@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/api/messages/Messages.h"
+#include "app/messages/Messages.h"
 #include "server/Service.h"
 
 namespace Wire = Obrin::QELWorld;

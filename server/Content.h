@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/api/messages/GameMessages.h"
-#include "app/api/messages/PromoMessages.h"
+#include "app/messages/GameMessages.h"
+#include "app/messages/PromoMessages.h"
 
 namespace QelServer {
 

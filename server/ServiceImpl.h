@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/api/messages/Messages.h"
+#include "app/messages/Messages.h"
 #include "server/Content.h"
 #include "server/DataDir.h"
 #include "server/Http.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/api/messages/AccountMessages.h"
+#include "app/messages/AccountMessages.h"
 
 namespace QelServer {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/api/messages/ApiConstants.h"
+#include "app/messages/ApiConstants.h"
 #include "app/net/ConnectionManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"

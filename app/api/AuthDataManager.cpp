@@ -5,11 +5,11 @@
 
 #include <exception>
 
-#include "app/api/messages/ApiConstants.h"
-#include "app/api/messages/Endpoints.h"
+#include "app/messages/ApiConstants.h"
+#include "app/messages/Endpoints.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/RDebug.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "engine/core/SoleInstance.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"

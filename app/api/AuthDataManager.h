@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/api/QELRequest.h"
-#include "app/api/messages/AccountMessages.h"
-#include "app/api/messages/GameMessages.h"
-#include "app/api/messages/PromoMessages.h"
+#include "app/messages/AccountMessages.h"
+#include "app/messages/GameMessages.h"
+#include "app/messages/PromoMessages.h"
 #include "engine/core/GameObject.h"
 
 namespace Engine {

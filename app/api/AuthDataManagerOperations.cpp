@@ -3,9 +3,9 @@
 #include <type_traits>
 
 #include "app/api/AuthDataManager.h"
-#include "app/api/UrlText.h"
-#include "app/api/messages/ApiConstants.h"
-#include "app/api/messages/Endpoints.h"
+#include "app/net/UrlText.h"
+#include "app/messages/ApiConstants.h"
+#include "app/messages/Endpoints.h"
 #include "app/frame/Notifications.h"
 #include "engine/net/WebRequest.h"
 

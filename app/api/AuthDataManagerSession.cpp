@@ -2,14 +2,14 @@
 // auto-login, registration levels and the per-member sweepstakes entry count.
 #include <chrono>
 
-#include "app/account/PopupLiteRegToken.h"
+#include "app/frame/PopupLiteRegToken.h"
 #include "app/api/AuthDataManager.h"
 #include "app/api/EncryptedPlayerPref.h"
 #include "app/api/KeyHash.h"
 #include "app/api/SessionKeys.h"
 #include "app/api/StoredCredentials.h"
 #include "app/frame/Notifications.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/store/PlayerPrefs.h"
 #include "mvc/Facade.h"
 

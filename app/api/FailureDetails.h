@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/api/messages/AccountMessages.h"
+#include "app/messages/AccountMessages.h"
 
 namespace Obrin::QELWorld {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "app/audio/AudioManager.h"
-#include "app/audio/PlaybackParams.h"
+#include "app/frame/PlaybackParams.h"
 #include "app/audio/Track.h"
 #include "app/frame/RDebug.h"
 #include "engine/audio/AudioClip.h"

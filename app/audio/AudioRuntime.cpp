@@ -1,19 +1,11 @@
 #include "app/audio/AudioRuntime.h"
 
 #include "app/audio/AudioManager.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
-
-void RegisterAudioComponents() {
-    auto& registry = Engine::ComponentRegistry::Instance();
-    registry.Register<Core::AudioManager>("AudioManager");
-    registry.Register<Engine::AudioSource>("AudioSource");
-}
 
 bool StartAudioOutput(bool pHeadless, const std::string& pRecordPath, std::string* pError) {
     auto& audio = Engine::AudioSystem::Default();

@@ -1,12 +1,9 @@
 #pragma once
-// How the app runs its sound: the output it opens at boot (with an optional recording), the
-// component types templates may name, and the step the frame loop runs in its audio phase.
+// How the app runs its sound: the output it opens at boot (with an optional recording) and the
+// step the frame loop runs in its audio phase.
 #include <string>
 
 namespace Obrin::QELWorld {
-
-// "AudioManager" and "AudioSource".
-void RegisterAudioComponents();
 
 // Opens the output: silent when headless, otherwise the device when there is one. With a
 // pRecordPath everything mixed is written there as WAV. False (with a message) only when the

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/audio/PlaybackParams.h"
+#include "app/frame/PlaybackParams.h"
 #include "app/audio/Track.h"
 
 namespace Engine {

@@ -4,7 +4,7 @@
 #include "app/config/PopupForcedUpdateMediator.h"
 #include "app/frame/Mediator.h"
 #include "app/frame/RDebug.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "engine/app/AppLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Props.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/audio/PlaybackParams.h"
+#include "app/frame/PlaybackParams.h"
 #include "app/frame/AppSettings.h"
 #include "app/frame/Constants.h"
 #include "app/frame/Model.h"

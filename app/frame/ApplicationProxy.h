@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/assets/BundleMap.h"
+#include "app/frame/BundleMap.h"
 #include "app/frame/ApplicationModel.h"
 #include "app/frame/Proxy.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Values that several parts of the app share.
-#include "app/audio/ConstantsAudio.h"
+#include "app/frame/ConstantsAudio.h"
 
 namespace Obrin::QELWorld {
 

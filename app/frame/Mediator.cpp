@@ -1,15 +1,13 @@
 #include "app/frame/Mediator.h"
 
-#include "app/assets/AssetManager.h"
-#include "app/audio/AudioHelpers.h"
-
 #include <cstdio>
 
 #include "app/frame/ApplicationProxy.h"
 #include "app/frame/Constants.h"
 #include "app/frame/Notifications.h"
-#include "app/popups/PopupToken.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/PresenterServices.h"
+#include "app/frame/PopupToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/core/Time.h"
 #include "mvc/Facade.h"
 
@@ -52,25 +50,24 @@ void Mediator::TrackEvent(const std::string& pName, const AnalyticsParams& pPara
 
 void Mediator::TrackEvent(const std::string& pName) { TrackEvent(std::make_shared<AnalyticsToken>(pName)); }
 
-namespace {
-std::shared_ptr<Engine::AudioClip> LookUpClip(const std::string& pName, BundleType pBundle) {
-    return AssetManager::Instance().GetAudioClip(pName, pBundle);
-}
-}  // namespace
-
 Engine::AudioSource* Mediator::PlaySound(const std::string& pName, BundleType pBundle, int pNumVariants,
                                          float pVolumeFactor, bool pLoop) {
-    return AudioHelpers::PlaySound(LookUpClip, pName, pBundle, pNumVariants, pVolumeFactor, pLoop);
+    ISoundService* sound = GetSoundService();
+    return sound ? sound->PlaySound(pName, pBundle, pNumVariants, pVolumeFactor, pLoop) : nullptr;
 }
 
-void Mediator::StopAllSound() { AudioHelpers::StopAllSound(); }
+void Mediator::StopAllSound() {
+    if (ISoundService* sound = GetSoundService()) sound->StopAllSound();
+}
 
 Core::Track* Mediator::PlayMusic(const std::string& pName, BundleType pBundle) {
-    auto proxy = GetApplicationProxy();
-    return AudioHelpers::PlayMusic(LookUpClip, pName, pBundle, proxy ? proxy->GetPlaybackParams(pName) : nullptr);
+    ISoundService* sound = GetSoundService();
+    return sound ? sound->PlayMusic(pName, pBundle) : nullptr;
 }
 
-void Mediator::StopMusic(const Core::Track* pTrack, float pFadeOut) { AudioHelpers::StopMusic(pTrack, pFadeOut); }
+void Mediator::StopMusic(const Core::Track* pTrack, float pFadeOut) {
+    if (ISoundService* sound = GetSoundService()) sound->StopMusic(pTrack, pFadeOut);
+}
 
 std::string Mediator::CreateMediatorName(const std::string& pQualifiedClassName) {
     char seconds[32];

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/analytics/AnalyticsToken.h"
+#include "app/frame/AnalyticsToken.h"
 #include "app/frame/FrameworkEnums.h"
 #include "engine/core/GameObject.h"
 #include "mvc/Body.h"

@@ -6,13 +6,14 @@
 #include <thread>
 
 #include "app/api/ApiSetup.h"
-#include "app/api/messages/ApiConstants.h"
+#include "app/messages/ApiConstants.h"
 #include "app/assets/AssetManager.h"
 #include "app/assets/BundleTextureProvider.h"
 #include "app/audio/AudioRuntime.h"
+#include "app/audio/SoundService.h"
 #include "app/frame/FrameworkEnums.h"
 #include "app/frame/RDebug.h"
-#include "app/launch/AppComponents.h"
+#include "app/launch/AppLibraries.h"
 #include "app/launch/RuntimeTrace.h"
 #include "app/launch/ScriptRunner.h"
 #include "app/popups/UrlOpenerTrace.h"
@@ -71,26 +72,7 @@ std::string AppRuntime::DefaultDataFolder() {
 AppRuntime::AppRuntime() = default;
 AppRuntime::~AppRuntime() = default;
 
-void AppRuntime::DeclareSettings() {
-    using K = Engine::Settings::Kind;
-    auto& s = Engine::Settings::Instance();
-    s.Declare("scaffold.viewAfterSplash", K::Choice, "the view that follows the splash", FrameworkEnums::ViewNames());
-    s.Declare("scaffold.persistentBundle", K::Choice, "the bundle that is never unloaded",
-              FrameworkEnums::BundleTypeNames());
-    s.Declare("scaffold.showLogs", K::Bool, "write information lines");
-    s.Declare("scaffold.showWarnings", K::Bool, "write warnings");
-    s.Declare("splash.minDelay", K::Float, "least seconds the splash stays after animating in");
-    s.Declare("viewManager.debug", K::Bool, "write the view manager's debug lines");
-    s.Declare("launch.minMemoryMB", K::Int, "least system memory in MB");
-    s.Declare("appSettings.configURL", K::Text, "base address of the remote configuration (ends in /)");
-    s.Declare("appSettings.buildVersionString", K::Text, "the app's version text");
-    s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB");
-    s.Declare("forcedUpdate.storeUrl", K::Text, "the store page the update button opens");
-    s.Declare("app.developmentBuild", K::Bool, "a development build (a forced update may be put off)");
-    s.Declare("popupManager.debug", K::Bool, "write the popup manager's debug lines");
-    s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
-    DeclareApiSettings();
-}
+void AppRuntime::DeclareSettings() { DeclareAppSettings(); }
 
 bool AppRuntime::ApplySettings(const std::vector<std::string>& pAssignments, std::string* pError) {
     DeclareSettings();
@@ -272,6 +254,9 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     if (!Engine::InstallEngineModules(modules, pError)) return false;
     if (!StartAudioOutput(_options.headless, _options.audioOut, pError)) return false;
     Engine::AppLoop::Instance().AddHook(Engine::FramePhase::Audio, StepAudioFrame);
+    InstallSoundService([](const std::string& pName, BundleType pBundle) {
+        return AssetManager::Instance().GetAudioClip(pName, pBundle);
+    });
     if (auto area = settings.Text("device.safeArea")) {
         auto rect = Engine::Screen::ParseRect(*area);
         if (!rect) {
@@ -394,6 +379,7 @@ void AppRuntime::Shutdown() {
     Engine::Template::ClearCache();
     UninstallUrlOpenerTrace();
     Engine::UninstallPresentation();
+    UninstallSoundService();
     StopAudioOutput();
     Engine::Textures::ClearProviders();
     Engine::Screen::SetSafeAreaOverride(std::nullopt);

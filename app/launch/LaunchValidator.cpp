@@ -1,6 +1,6 @@
 #include "app/launch/LaunchValidator.h"
 
-#include "app/assets/BundleMap.h"
+#include "app/frame/BundleMap.h"
 #include "engine/core/Props.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"

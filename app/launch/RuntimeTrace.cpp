@@ -1,8 +1,8 @@
 #include "app/launch/RuntimeTrace.h"
 
 #include "app/frame/Notifications.h"
-#include "app/popups/PopupToken.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/PopupToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/app/Trace.h"
 #include "engine/core/World.h"
 #include "engine/core/Log.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/frame/FrameworkEnums.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "mvc/Facade.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/Presentation.h"

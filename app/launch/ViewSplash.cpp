@@ -6,7 +6,7 @@
 #include "app/frame/ApplicationProxy.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/Timing.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "app/promo/PromoManager.h"
 #include "engine/anim/TweenHelpers.h"
 #include "engine/core/Props.h"

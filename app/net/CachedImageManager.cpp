@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/api/UrlText.h"
-#include "app/api/messages/ApiConstants.h"
+#include "app/net/UrlText.h"
+#include "app/messages/ApiConstants.h"
 #include "app/frame/RDebug.h"
 #include "engine/core/SoleInstance.h"
 #include "engine/core/Time.h"

@@ -3,7 +3,7 @@
 #include "app/frame/Mediator.h"
 #include "app/popups/PopupBlackout.h"
 #include "app/popups/PopupMediator.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "engine/core/Props.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/popups/IPopup.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "engine/core/GameObject.h"
 
 namespace Engine {

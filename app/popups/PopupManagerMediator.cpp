@@ -2,7 +2,7 @@
 
 #include "app/frame/Notifications.h"
 #include "app/popups/PopupManager.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "mvc/Notification.h"
 
 namespace Obrin::QELWorld {

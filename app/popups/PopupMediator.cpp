@@ -2,7 +2,7 @@
 
 #include "app/frame/Notifications.h"
 #include "app/popups/Popup.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 
 namespace Obrin::QELWorld {
 

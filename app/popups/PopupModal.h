@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/popups/Popup.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 
 namespace Engine {
 class Button;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/frame/Mediator.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/core/GameObject.h"
 
 namespace Obrin::QELWorld {

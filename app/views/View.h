@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/views/IView.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/core/GameObject.h"
 
 namespace Obrin::QELWorld {

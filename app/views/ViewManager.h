@@ -7,7 +7,7 @@
 
 #include "app/views/IView.h"
 #include "app/views/View.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/core/GameObject.h"
 
 namespace Obrin::QELWorld {

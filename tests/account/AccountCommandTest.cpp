@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/account/AccountCommand.h"
-#include "app/account/AccountRuntime.h"
+#include "app/launch/AccountCommand.h"
+#include "app/launch/AccountRuntime.h"
 #include "app/api/EncryptedPlayerPref.h"
 #include "app/api/SessionKeys.h"
 #include "app/api/StoredCredentials.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/api/ApiSetup.h"
-#include "app/api/messages/ApiConstants.h"
+#include "app/messages/ApiConstants.h"
 #include "app/launch/AppRuntime.h"
 #include "app/net/ConnectionManager.h"
 #include "engine/core/Resources.h"

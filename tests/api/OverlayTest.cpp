@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/Notifications.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "tests/api/support/ApiFixture.h"
 
 using namespace Obrin::QELWorld;

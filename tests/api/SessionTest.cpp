@@ -2,12 +2,12 @@
 // per-member entry count, and the ticket that is asked for when none is held.
 #include <gtest/gtest.h>
 
-#include "app/account/PopupLiteRegToken.h"
+#include "app/frame/PopupLiteRegToken.h"
 #include "app/api/EncryptedPlayerPref.h"
 #include "app/api/SessionKeys.h"
 #include "app/api/StoredCredentials.h"
 #include "app/frame/Notifications.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/store/PlayerPrefs.h"
 #include "mvc/Facade.h"
 #include "mvc/Notification.h"

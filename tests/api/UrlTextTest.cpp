@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/api/KeyHash.h"
-#include "app/api/UrlText.h"
+#include "app/net/UrlText.h"
 
 using namespace Obrin::QELWorld;
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app/audio/AudioAssets.h"
-#include "app/audio/ConstantsAudio.h"
+#include "app/frame/ConstantsAudio.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/audio/AudioClip.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/audio/AudioAssets.h"
 #include "app/audio/AudioHelpers.h"
-#include "app/audio/PlaybackParams.h"
+#include "app/frame/PlaybackParams.h"
 #include "engine/app/Trace.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"

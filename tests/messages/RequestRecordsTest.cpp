@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/messages/Messages.h"
+#include "app/messages/Messages.h"
 #include "tests/messages/KeyOrder.h"
 
 using namespace Obrin::QELWorld;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/api/messages/Messages.h"
+#include "app/messages/Messages.h"
 
 using namespace Obrin::QELWorld;
 

@@ -16,7 +16,7 @@
 #include "app/popups/Popup.h"
 #include "app/popups/PopupBlackout.h"
 #include "app/popups/PopupManager.h"
-#include "app/popups/PopupToken.h"
+#include "app/frame/PopupToken.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/AppLoop.h"
 #include "engine/app/Trace.h"

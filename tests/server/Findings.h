@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/api/messages/Messages.h"
+#include "app/messages/Messages.h"
 
 namespace QelServerTest {
 

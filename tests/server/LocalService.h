@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/api/messages/Messages.h"
+#include "app/messages/Messages.h"
 #include "server/Service.h"
 #include "tests/server/TestClient.h"
 #include "tests/support/TempFolder.h"

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/ApiSetup.h"
-#include "app/api/messages/Messages.h"
+#include "app/messages/Messages.h"
 
 namespace QelApiTest {
 

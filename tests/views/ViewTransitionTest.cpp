@@ -11,7 +11,7 @@
 #include "app/frame/Notifications.h"
 #include "app/launch/AppRuntime.h"
 #include "app/views/ViewManager.h"
-#include "app/views/ViewToken.h"
+#include "app/frame/ViewToken.h"
 #include "engine/core/Time.h"
 #include "engine/app/AppLoop.h"
 #include "mvc/Facade.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/account/AccountCommand.h"
+#include "app/launch/AccountCommand.h"
 #include "app/frame/FrameworkEnums.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/Trace.h"

@@ -1,0 +1,17 @@
+#pragma once
+// One library of the app as start-up sees it: the settings it declares, the component types its
+// templates may name and the facade commands it answers. Each library hands out one of these
+// from its own entry point, and the launch library lists them from the bottom up.
+namespace Obrin::QELWorld {
+
+struct AppLibrary {
+    const char* name = "";
+    // Settings the command line may override (declaring twice is harmless).
+    void (*declareSettings)() = nullptr;
+    // Component types, by class name, in the engine's registry; once per process.
+    void (*registerComponents)() = nullptr;
+    // Commands on the facade; each time the app's scaffold starts a facade.
+    void (*registerCommands)() = nullptr;
+};
+
+}  // namespace Obrin::QELWorld

@@ -1,0 +1,48 @@
+#include "app/launch/LaunchLibrary.h"
+
+#include "app/frame/FrameworkEnums.h"
+#include "app/frame/Notifications.h"
+#include "app/launch/AppScaffold.h"
+#include "app/launch/LaunchError.h"
+#include "app/launch/LaunchValidator.h"
+#include "app/launch/StartupCommands.h"
+#include "app/launch/ViewHome.h"
+#include "app/launch/ViewSplash.h"
+#include "engine/core/Settings.h"
+#include "engine/layout/ComponentRegistry.h"
+#include "mvc/Facade.h"
+
+namespace Obrin::QELWorld {
+
+AppLibrary LaunchLibrary() {
+    AppLibrary library;
+    library.name = "launch";
+    library.declareSettings = [] {
+        using K = Engine::Settings::Kind;
+        auto& s = Engine::Settings::Instance();
+        s.Declare("scaffold.viewAfterSplash", K::Choice, "the view that follows the splash",
+                  FrameworkEnums::ViewNames());
+        s.Declare("scaffold.persistentBundle", K::Choice, "the bundle that is never unloaded",
+                  FrameworkEnums::BundleTypeNames());
+        s.Declare("scaffold.showLogs", K::Bool, "write information lines");
+        s.Declare("scaffold.showWarnings", K::Bool, "write warnings");
+        s.Declare("splash.minDelay", K::Float, "least seconds the splash stays after animating in");
+        s.Declare("launch.minMemoryMB", K::Int, "least system memory in MB");
+        s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB");
+        s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
+    };
+    library.registerComponents = [] {
+        auto& registry = Engine::ComponentRegistry::Instance();
+        registry.Register<AppScaffold>("AppScaffold");
+        registry.Register<LaunchValidator>("LaunchValidator");
+        registry.Register<LaunchError>("LaunchError");
+        registry.Register<ViewSplash>("ViewSplash");
+        registry.Register<ViewHome>("ViewHome");
+    };
+    library.registerCommands = [] {
+        Mvc::Facade::Instance().RegisterCommand<InitializeApplicationCommandSequence>(Commands::INITIALIZE_APPLICATION);
+    };
+    return library;
+}
+
+}  // namespace Obrin::QELWorld
