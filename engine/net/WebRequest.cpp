@@ -72,11 +72,45 @@ void WebRequest::Abort() {
     _done = true;
     _status = 0;
     _error = "Request aborted";
+    _failure = FailureKind::Aborted;
+    _failureText = "the request was aborted";
     _endMs = _sent ? NowMs() : 0;
 }
 
 std::string WebRequest::UrlWithoutQuery(const std::string& pUrl) {
     return pUrl.substr(0, pUrl.find_first_of("?#"));
+}
+
+std::string WebRequest::UrlForLog(const std::string& pUrl) {
+    std::string url = UrlWithoutQuery(pUrl);
+    size_t scheme = url.find("://");
+    size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t hostEnd = url.find('/', hostStart);
+    size_t at = url.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
+    if (at != std::string::npos && at >= hostStart) url.erase(hostStart, at + 1 - hostStart);
+    return url;
+}
+
+const char* WebRequest::FailureName(FailureKind pKind) {
+    switch (pKind) {
+        case FailureKind::None:
+            return "none";
+        case FailureKind::Aborted:
+            return "aborted";
+        case FailureKind::Invalid:
+            return "invalid";
+        case FailureKind::Untrusted:
+            return "untrusted";
+        case FailureKind::WrongHost:
+            return "wrong-host";
+        case FailureKind::NoAnswer:
+            return "no-answer";
+        case FailureKind::Tls:
+            return "tls";
+        case FailureKind::Transfer:
+            return "transfer";
+    }
+    return "transfer";
 }
 
 std::string WebRequest::PathOf(const std::string& pUrl) {

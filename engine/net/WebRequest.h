@@ -15,6 +15,20 @@ class WebRequest {
 public:
     using Header = std::pair<std::string, std::string>;
 
+    // Why a request ended without a reply, sorted so that a caller can tell the member (and the
+    // log) what to fix. A reply of any HTTP status is no failure.
+    enum class FailureKind {
+        None,       // a reply came (or the request is not done yet)
+        Aborted,    // Abort() ended it
+        Invalid,    // refused before it left: unsupported method, address scheme or header
+        Untrusted,  // the service's certificate is not signed by the trusted CA file (or that file is
+                    // unreadable)
+        WrongHost,  // the certificate is valid but made out for another host name
+        NoAnswer,   // nothing answered: the name did not resolve, the connection was refused, or time ran out
+        Tls,        // another failure of the secure connection (handshake, protocol)
+        Transfer,   // anything else: a broken reply, a missing local file, too many redirects
+    };
+
     static constexpr const char* GET = "GET";
     static constexpr const char* POST = "POST";
     static constexpr const char* PUT = "PUT";
@@ -43,7 +57,23 @@ public:
     // The HTTP status of the final reply; 0 when no reply came (and for file:// addresses).
     long Status() const { return _status; }
     // Transport failure, time-out or abort; empty on success. A non-2xx status is no error.
+    // This is libcurl's own wording (without the address's query); FailureText says it plainly.
     const std::string& Error() const { return _error; }
+    // The kind of failure; None while Error() is empty.
+    FailureKind Failure() const { return _failure; }
+    // One line for a person, empty on success. It names what was tried and never carries the
+    // address's query, fragment or user part, so it may go to logs and messages as it is:
+    //   Untrusted  "the service's certificate is not trusted (CA file /data/ca.pem)"
+    //              "the service's certificate cannot be checked: CA file /x.pem cannot be read"
+    //   WrongHost  "the certificate is for another host than 127.0.0.1"
+    //   NoAnswer   "no answer from https://127.0.0.1:8443/v8/auth/login (connection refused)"
+    //              ... "(the name does not resolve)", "(no reply within 5 s)"
+    //   Tls        "no secure connection to https://host/path: <libcurl's reason>"
+    //   others     libcurl's reason, or the refusal
+    const std::string& FailureText() const { return _failureText; }
+    // A short stable name of a kind for logs and traces: "none", "aborted", "invalid",
+    // "untrusted", "wrong-host", "no-answer", "tls", "transfer".
+    static const char* FailureName(FailureKind pKind);
     std::string ResponseText() const { return std::string(_response.begin(), _response.end()); }
     const std::vector<uint8_t>& ResponseBytes() const { return _response; }
     std::vector<uint8_t> TakeResponseBytes() { return std::move(_response); }
@@ -63,6 +93,8 @@ public:
 
     // The address without its query and fragment: what may appear in logs and traces.
     static std::string UrlWithoutQuery(const std::string& pUrl);
+    // UrlWithoutQuery, also without a "user:password@" part.
+    static std::string UrlForLog(const std::string& pUrl);
     // Only the path of the address ("/v8/auth/login"), without scheme, host, query or fragment.
     static std::string PathOf(const std::string& pUrl);
 
@@ -81,6 +113,8 @@ private:
     bool _aborted = false;
     long _status = 0;
     std::string _error;
+    FailureKind _failure = FailureKind::None;
+    std::string _failureText;
     std::vector<uint8_t> _response;
     std::vector<Header> _responseHeaders;
     uint64_t _downloaded = 0;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
@@ -18,6 +20,7 @@ struct WebRequestTransfer {
     std::shared_ptr<WebRequest> request;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    std::string caFile;  // the bundle this request trusts, named in an untrusted-certificate failure
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t OnBody(char* pData, size_t pSize, size_t pCount, void* pUser) {
@@ -93,6 +96,72 @@ std::string Scrubbed(std::string pError, const std::string& pUrl) {
     for (size_t at = pError.find(secret); at != std::string::npos; at = pError.find(secret, at))
         pError.replace(at, secret.size(), "");
     return pError;
+}
+
+// The host of an address, without user part or port: "127.0.0.1", "::1", "qel.example".
+std::string HostOf(const std::string& pUrl) {
+    std::string url = WebRequest::UrlForLog(pUrl);
+    size_t scheme = url.find("://");
+    size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t end = url.find('/', start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!authority.empty() && authority.front() == '[') return authority.substr(1, authority.find(']') - 1);
+    return authority.substr(0, authority.find(':'));
+}
+
+std::string Seconds(double pSeconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", pSeconds);
+    return text;
+}
+
+// Sorts a finished transfer's curl code into the kind a caller acts on and says it plainly.
+// pAddress is the address last tried, already fit for logs.
+std::pair<WebRequest::FailureKind, std::string> Describe(CURLcode pCode, const std::string& pReason,
+                                                         const std::string& pAddress,
+                                                         const std::string& pCaFile, double pTimeoutSeconds) {
+    using Kind = WebRequest::FailureKind;
+    std::string ca = pCaFile.empty() ? "none named" : pCaFile;
+    switch (pCode) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+            // curl reports a name mismatch under the same code as an unknown signer; only its
+            // message tells them apart ("... subject name ... target host name ...").
+            if (pReason.find("subject name") != std::string::npos ||
+                pReason.find("target host name") != std::string::npos)
+                return {Kind::WrongHost, "the certificate is for another host than " + HostOf(pAddress)};
+            return {Kind::Untrusted, "the service's certificate is not trusted (CA file " + ca + ")"};
+        case CURLE_SSL_CACERT_BADFILE:
+            return {Kind::Untrusted,
+                    "the service's certificate cannot be checked: CA file " + ca + " cannot be read"};
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return {Kind::NoAnswer, "no answer from " + pAddress + " (the name does not resolve)"};
+        case CURLE_COULDNT_CONNECT:
+            return {Kind::NoAnswer, "no answer from " + pAddress + " (connection refused)"};
+        case CURLE_OPERATION_TIMEDOUT:
+            return {Kind::NoAnswer,
+                    "no answer from " + pAddress +
+                        (pTimeoutSeconds > 0 ? " (no reply within " + Seconds(pTimeoutSeconds) + ")"
+                                             : " (timed out)")};
+        case CURLE_GOT_NOTHING:
+            return {Kind::NoAnswer,
+                    "no answer from " + pAddress + " (the connection closed without a reply)"};
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_USE_SSL_FAILED:
+            return {Kind::Tls, "no secure connection to " + pAddress + ": " + pReason};
+        default:
+            return {Kind::Transfer, pReason};
+    }
 }
 
 void GlobalInit() {
@@ -173,6 +242,8 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
     if (!refusal.empty()) {
         request._done = true;
         request._error = refusal;
+        request._failure = WebRequest::FailureKind::Invalid;
+        request._failureText = refusal;
         request._endMs = NowMs();
         if (_observer) _observer(request);
         return;
@@ -196,8 +267,8 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Naming the bundle and no CA folder keeps curl from re-reading the system store for every
     // new connection, which stalls a frame for tens of milliseconds.
-    std::string caFile = _caFile.empty() ? SystemCaBundle() : _caFile;
-    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    transfer->caFile = _caFile.empty() ? SystemCaBundle() : _caFile;
+    if (!transfer->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     if (_share) curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(_share));
     if (!_reuse) curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
@@ -267,11 +338,20 @@ void WebRequestSystem::Finish(WebRequestTransfer& pTransfer, int pCurlCode) {
         curl_easy_getinfo(pTransfer.easy, CURLINFO_RESPONSE_CODE, &status);
         request->_status = status;
         if (pCurlCode != CURLE_OK) {
+            // After a redirect the address that failed is the last one followed.
+            char* effective = nullptr;
+            curl_easy_getinfo(pTransfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
+            std::string last = effective ? effective : request->_url;
             std::string text = pTransfer.errorBuffer[0]
                                    ? pTransfer.errorBuffer
                                    : curl_easy_strerror(static_cast<CURLcode>(pCurlCode));
-            request->_error = Scrubbed(text, request->_url);
+            request->_error = Scrubbed(Scrubbed(text, request->_url), last);
             if (request->_error.empty()) request->_error = "Request failed";
+            auto [kind, plain] =
+                Describe(static_cast<CURLcode>(pCurlCode), request->_error, WebRequest::UrlForLog(last),
+                         pTransfer.caFile, request->_timeoutSeconds);
+            request->_failure = kind;
+            request->_failureText = std::move(plain);
         }
         request->_done = true;
         request->_endMs = NowMs();

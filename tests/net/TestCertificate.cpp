@@ -29,7 +29,8 @@ bool AddExtension(X509* pCert, int pNid, const char* pValue) {
 
 }  // namespace
 
-bool WriteSelfSignedCertificate(const std::string& pFolder, CertificateFiles* pFiles) {
+bool WriteSelfSignedCertificate(const std::string& pFolder, CertificateFiles* pFiles,
+                                const std::string& pCommonName, const std::string& pAltNames) {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
     if (!key || !cert) return false;
@@ -40,11 +41,11 @@ bool WriteSelfSignedCertificate(const std::string& pFolder, CertificateFiles* pF
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24L * 3600L);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(pCommonName.c_str()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
     if (!AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
-        !AddExtension(cert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"))
+        !AddExtension(cert.get(), NID_subject_alt_name, pAltNames.c_str()))
         return false;
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0) return false;
 

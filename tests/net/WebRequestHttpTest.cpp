@@ -146,8 +146,10 @@ TEST_F(WebRequestHttpTest, LargeReplyArrivesWholeWithProgress) {
 }
 
 TEST_F(WebRequestHttpTest, TimeOutEndsTheRequestWithAnError) {
-    auto request = Run("GET", _server.Url("/slow"), "", 0.2);
+    auto request = Run("GET", _server.Url("/slow?ticket=T"), "", 0.2);
     EXPECT_NE(request->Error(), "");
+    EXPECT_EQ(request->Failure(), WebRequest::FailureKind::NoAnswer);
+    EXPECT_EQ(request->FailureText(), "no answer from " + _server.Url("/slow") + " (no reply within 0.2 s)");
     EXPECT_EQ(request->Status(), 0);
     EXPECT_EQ(_seen, (std::vector<std::string>{"GET /slow 0"}));
 }
@@ -161,6 +163,7 @@ TEST_F(WebRequestHttpTest, AbortEndsARunningRequestOnce) {
     request->Abort();
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->Error(), "Request aborted");
+    EXPECT_EQ(request->Failure(), WebRequest::FailureKind::Aborted);
     _system->Update();
     _system->Update();
     EXPECT_EQ(_system->ActiveCount(), 0u);
@@ -172,18 +175,28 @@ TEST_F(WebRequestHttpTest, AbortEndsARunningRequestOnce) {
     _system->Send(early);
     EXPECT_TRUE(early->IsDone());
     EXPECT_EQ(early->Error(), "Request aborted");
+    EXPECT_EQ(early->Failure(), WebRequest::FailureKind::Aborted);
     EXPECT_EQ(_system->ActiveCount(), 0u);
     EXPECT_GE(early->ElapsedMs(), 0);
 }
 
-TEST_F(WebRequestHttpTest, ConnectionRefusedIsAnError) {
+TEST_F(WebRequestHttpTest, AnAddressWithoutAnswerIsNamedInTheFailure) {
     QelTest::LoopbackServer closed;
     ASSERT_TRUE(closed.Start());
     std::string url = closed.Url("/echo");
     closed.Stop();
-    auto request = Run("GET", url);
-    EXPECT_NE(request->Error(), "");
-    EXPECT_EQ(request->Status(), 0);
+    auto refused = Run("GET", url + "?emh=E");
+    EXPECT_NE(refused->Error(), "");
+    EXPECT_EQ(refused->Status(), 0);
+    EXPECT_EQ(refused->Failure(), WebRequest::FailureKind::NoAnswer);
+    EXPECT_EQ(refused->FailureText(), "no answer from " + url + " (connection refused)");
+
+    // ".invalid" never resolves; a resolver that does not answer at all ends in the time-out,
+    // which is no answer as well.
+    auto unknown = Run("GET", "http://nowhere.invalid/echo?emh=E", "", 10);
+    EXPECT_EQ(unknown->Failure(), WebRequest::FailureKind::NoAnswer) << unknown->FailureText();
+    EXPECT_EQ(unknown->FailureText().rfind("no answer from http://nowhere.invalid/echo (", 0), 0u)
+        << unknown->FailureText();
 }
 
 struct RefusedCase {
@@ -208,6 +221,8 @@ TEST_F(WebRequestHttpTest, MalformedRequestsEndAtOnceWithAnError) {
         _system->Send(request);
         EXPECT_TRUE(request->IsDone());
         EXPECT_NE(request->Error(), "");
+        EXPECT_EQ(request->Failure(), WebRequest::FailureKind::Invalid);
+        EXPECT_EQ(request->FailureText(), request->Error());
         EXPECT_EQ(_system->ActiveCount(), 0u);
     }
     EXPECT_EQ(_seen.size(), std::size(CASES));

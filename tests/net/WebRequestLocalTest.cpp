@@ -51,22 +51,29 @@ TEST(WebRequestFileTest, PercentEncodedPathsAreDecoded) {
 struct UrlCase {
     const char* url;
     const char* withoutQuery;
+    const char* forLog;  // also without the user part
     const char* path;
 };
 
-TEST(WebRequestUrlTest, QueryAndFragmentNeverSurvive) {
+TEST(WebRequestUrlTest, QueryFragmentAndUserNeverSurvive) {
     const UrlCase CASES[] = {
         {"https://host:8443/v8/auth/login?emh=abc&gmt=def", "https://host:8443/v8/auth/login",
-         "/v8/auth/login"},
-        {"http://host", "http://host", "/"},
-        {"http://host?x=1", "http://host", "/"},
-        {"http://host/a/b#frag", "http://host/a/b", "/a/b"},
-        {"file:///tmp/a.bundle?v=2", "file:///tmp/a.bundle", "/tmp/a.bundle"},
-        {"relative/path?q", "relative/path", "relative/path"},
+         "https://host:8443/v8/auth/login", "/v8/auth/login"},
+        {"http://host", "http://host", "http://host", "/"},
+        {"http://host?x=1", "http://host", "http://host", "/"},
+        {"http://host/a/b#frag", "http://host/a/b", "http://host/a/b", "/a/b"},
+        {"file:///tmp/a.bundle?v=2", "file:///tmp/a.bundle", "file:///tmp/a.bundle", "/tmp/a.bundle"},
+        {"relative/path?q", "relative/path", "relative/path", "relative/path"},
+        {"https://ada:pa55@host:8443/v8/x?t=1", "https://ada:pa55@host:8443/v8/x", "https://host:8443/v8/x",
+         "/v8/x"},
+        {"http://ada@host", "http://ada@host", "http://host", "/"},
+        {"http://host/members/ada@example.org", "http://host/members/ada@example.org",
+         "http://host/members/ada@example.org", "/members/ada@example.org"},
     };
     for (const UrlCase& item : CASES) {
         SCOPED_TRACE(item.url);
         EXPECT_EQ(WebRequest::UrlWithoutQuery(item.url), item.withoutQuery);
+        EXPECT_EQ(WebRequest::UrlForLog(item.url), item.forLog);
         EXPECT_EQ(WebRequest::PathOf(item.url), item.path);
     }
 }
