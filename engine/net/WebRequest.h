@@ -21,8 +21,7 @@ public:
         None,       // a reply came (or the request is not done yet)
         Aborted,    // Abort() ended it
         Invalid,    // refused before it left: unsupported method, address scheme or header
-        Untrusted,  // the service's certificate is not signed by the trusted CA file (or that file is
-                    // unreadable)
+        Untrusted,  // the certificate's signer is not in the trusted CA file, or that file is unreadable
         WrongHost,  // the certificate is valid but made out for another host name
         NoAnswer,   // nothing answered: the name did not resolve, the connection was refused, or time ran out
         Tls,        // another failure of the secure connection (handshake, protocol)
@@ -67,13 +66,15 @@ public:
     //              "the service's certificate cannot be checked: CA file /x.pem cannot be read"
     //   WrongHost  "the certificate is for another host than 127.0.0.1"
     //   NoAnswer   "no answer from https://127.0.0.1:8443/v8/auth/login (connection refused)"
-    //              ... "(the name does not resolve)", "(no reply within 5 s)"
+    //              ... "(the name does not resolve)", "(no reply within 5 s)", "(timed out)",
+    //              "(the connection closed without a reply)"
     //   Tls        "no secure connection to https://host/path: <libcurl's reason>"
     //   others     libcurl's reason, or the refusal
     const std::string& FailureText() const { return _failureText; }
     // A short stable name of a kind for logs and traces: "none", "aborted", "invalid",
     // "untrusted", "wrong-host", "no-answer", "tls", "transfer".
     static const char* FailureName(FailureKind pKind);
+
     std::string ResponseText() const { return std::string(_response.begin(), _response.end()); }
     const std::vector<uint8_t>& ResponseBytes() const { return _response; }
     std::vector<uint8_t> TakeResponseBytes() { return std::move(_response); }
