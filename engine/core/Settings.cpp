@@ -1,6 +1,11 @@
 #include "engine/core/Settings.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Engine {
@@ -10,8 +15,14 @@ Settings& Settings::Instance() {
     return settings;
 }
 
-void Settings::Declare(const std::string& pKey, Kind pKind, std::string pHelp, std::vector<std::string> pChoices) {
-    _declared[pKey] = Declaration{pKind, std::move(pChoices), std::move(pHelp)};
+Settings::Declaration& Settings::Declare(const std::string& pKey, Kind pKind, std::string pHelp,
+                                         std::vector<std::string> pChoices) {
+    Declaration& declaration = _declared[pKey];
+    declaration = Declaration{};
+    declaration.kind = pKind;
+    declaration.choices = std::move(pChoices);
+    declaration.help = std::move(pHelp);
+    return declaration;
 }
 
 namespace {
@@ -20,23 +31,51 @@ bool ParseBool(const std::string& pText, bool* pOut) {
     if (pText == "false" || pText == "0" || pText == "off" || pText == "no") return *pOut = false, true;
     return false;
 }
-bool ParseInt(const std::string& pText, long* pOut) {
-    if (pText.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(pText.c_str(), &end, 10);
-    if (*end != '\0') return false;
-    *pOut = v;
-    return true;
+// strtol and strtod skip leading blanks and accept a leading '+'; a setting is written plainly.
+bool StartsPlainly(const std::string& pText) {
+    return !pText.empty() && !std::isspace(static_cast<unsigned char>(pText[0])) && pText[0] != '+';
 }
+// A finite number written in full; NaN and the infinities are no numbers here, and a value past
+// the largest double (1e999) comes out of strtod as an infinity.
 bool ParseFloat(const std::string& pText, double* pOut) {
-    if (pText.empty()) return false;
+    if (!StartsPlainly(pText)) return false;
     char* end = nullptr;
     double v = std::strtod(pText.c_str(), &end);
-    if (*end != '\0') return false;
+    if (*end != '\0' || !std::isfinite(v)) return false;
     *pOut = v;
     return true;
 }
+// Decimal digits that fit an int.
+bool ParseInt(const std::string& pText, int* pOut) {
+    if (!StartsPlainly(pText)) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(pText.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    *pOut = static_cast<int>(v);
+    return true;
+}
+// What a refused whole number should have been: a number beyond an int's range is told so
+// rather than called misspelt.
+std::string WholeNumberExpected(const std::string& pText) {
+    double v;
+    if (ParseFloat(pText, &v) && (v < INT_MIN || v > INT_MAX))
+        return "a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
+    return "a whole number";
+}
+std::string Number(double pValue) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", pValue);
+    return text;
+}
 }  // namespace
+
+std::string Settings::Declaration::RangeText() const {
+    if (min && max) return "from " + Number(*min) + " to " + Number(*max);
+    if (min) return "at least " + Number(*min);
+    if (max) return "at most " + Number(*max);
+    return "";
+}
 
 bool Settings::ApplyAssignment(const std::string& pAssignment, std::string* pError) {
     size_t eq = pAssignment.find('=');
@@ -56,8 +95,10 @@ bool Settings::Set(const std::string& pKey, const std::string& pValue, std::stri
     const Declaration& d = it->second;
     bool ok = true;
     std::string expected;
+    std::optional<double> number;
     switch (d.kind) {
-        case Kind::Text: break;
+        case Kind::Text:
+            break;
         case Kind::Bool: {
             bool b;
             ok = ParseBool(pValue, &b);
@@ -65,15 +106,17 @@ bool Settings::Set(const std::string& pKey, const std::string& pValue, std::stri
             break;
         }
         case Kind::Int: {
-            long v;
+            int v;
             ok = ParseInt(pValue, &v);
-            expected = "a whole number";
+            if (ok) number = v;
+            expected = WholeNumberExpected(pValue);
             break;
         }
         case Kind::Float: {
             double v;
             ok = ParseFloat(pValue, &v);
-            expected = "a number";
+            if (ok) number = v;
+            expected = "a finite number";
             break;
         }
         case Kind::Choice: {
@@ -81,6 +124,10 @@ bool Settings::Set(const std::string& pKey, const std::string& pValue, std::stri
             for (size_t i = 0; i < d.choices.size(); ++i) expected += (i ? ", " : "one of ") + d.choices[i];
             break;
         }
+    }
+    if (ok && number && ((d.min && *number < *d.min) || (d.max && *number > *d.max))) {
+        ok = false;
+        expected = (d.kind == Kind::Int ? "a whole number " : "a number ") + d.RangeText();
     }
     if (!ok) {
         if (pError) *pError = "bad value '" + pValue + "' for setting '" + pKey + "': expected " + expected;
@@ -105,9 +152,9 @@ std::optional<bool> Settings::Bool(const std::string& pKey) const {
 
 std::optional<int> Settings::Int(const std::string& pKey) const {
     auto text = Text(pKey);
-    long v;
+    int v;
     if (!text || !ParseInt(*text, &v)) return std::nullopt;
-    return static_cast<int>(v);
+    return v;
 }
 
 std::optional<double> Settings::Float(const std::string& pKey) const {
