@@ -1,5 +1,7 @@
 #include "engine/assets/SpriteAtlas.h"
 
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace Engine {
@@ -7,12 +9,17 @@ namespace {
 
 constexpr int TABLE_FORMAT = 1;
 
+// Sums in 64 bits: a downloaded table may carry values near the int limits, whose int sums
+// would overflow. The frame's far edges must fit an int, as drawing computes them.
 bool ValidFrame(const AtlasFrame& pFrame, size_t pPageCount) {
     const SpriteBorder& b = pFrame.border;
+    auto sum = [](int pA, int pB) { return int64_t{pA} + int64_t{pB}; };
+    constexpr int64_t INT_LIMIT = std::numeric_limits<int>::max();
     return !pFrame.name.empty() && pFrame.page >= 0 && size_t(pFrame.page) < pPageCount && pFrame.x >= 0 &&
-           pFrame.y >= 0 && pFrame.width > 0 && pFrame.height > 0 && b.left >= 0 && b.right >= 0 &&
-           b.top >= 0 && b.bottom >= 0 && b.left + b.right <= pFrame.width &&
-           b.top + b.bottom <= pFrame.height;
+           pFrame.y >= 0 && pFrame.width > 0 && pFrame.height > 0 &&
+           sum(pFrame.x, pFrame.width) <= INT_LIMIT && sum(pFrame.y, pFrame.height) <= INT_LIMIT &&
+           b.left >= 0 && b.right >= 0 && b.top >= 0 && b.bottom >= 0 &&
+           sum(b.left, b.right) <= pFrame.width && sum(b.top, b.bottom) <= pFrame.height;
 }
 
 // A member that must be an integer; anything else fails the whole table.

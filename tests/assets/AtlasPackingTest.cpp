@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,29 @@ TEST(SpriteAtlasTest, FrameTableRoundTrips) {
     EXPECT_EQ(parsed->GetSprite("absent"), nullptr);
 }
 
+// Frames added in code meet the same checks at the very limits of int.
+TEST(SpriteAtlasTest, FramesAtTheLimitsOfIntAreCheckedWithoutOverflow) {
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int HALF = 1 << 30;
+    struct Case {
+        const char* name;
+        Engine::AtlasFrame frame;
+        bool accepted;
+    } cases[] = {
+        {"borders filling a huge frame", {"a", 0, 0, 0, 2 * (HALF - 1) + 1, 1, {HALF - 1, 0, HALF, 0}}, true},
+        {"far edge on the largest int", {"b", 0, MAX - 1, MAX - 1, 1, 1, {}}, true},
+        {"largest borders", {"c", 0, 0, 0, MAX, MAX, {MAX, 0, MAX, 0}}, false},
+        {"largest top and bottom", {"d", 0, 0, 0, MAX, MAX, {0, MAX, 0, MAX}}, false},
+        {"far edge past the largest int", {"e", 0, MAX, 0, 1, 1, {}}, false},
+        {"far edge below past the largest int", {"f", 0, 0, MAX, 1, 1, {}}, false},
+    };
+    for (const Case& c : cases) {
+        SpriteAtlas atlas("Limits");
+        atlas.AddPage("p.png");
+        EXPECT_EQ(atlas.AddSprite(c.frame), c.accepted) << c.name;
+    }
+}
+
 TEST(SpriteAtlasTest, BrokenFrameTablesAreRefused) {
     const char* TABLES[] = {
         "",
@@ -159,6 +183,16 @@ TEST(SpriteAtlasTest, BrokenFrameTablesAreRefused) {
         R"({"format": 1, "name": "A", "pages": ["p.png"], "frames": {"s": {"page": 0, "x": 0, "y": 0, "w": 4, "h": 4,
             "border": {"left": 3, "right": 2}}}})",
         R"({"format": 1, "name": "A", "pages": [7], "frames": {}})",
+        // Borders whose int sum would wrap below the width.
+        R"({"format": 1, "name": "A", "pages": ["p.png"], "frames": {"s": {"page": 0, "x": 0, "y": 0,
+            "w": 1073741824, "h": 4, "border": {"left": 1073741824, "right": 1073741824}}}})",
+        R"({"format": 1, "name": "A", "pages": ["p.png"], "frames": {"s": {"page": 0, "x": 0, "y": 0,
+            "w": 4, "h": 1073741824, "border": {"top": 1073741824, "bottom": 1073741824}}}})",
+        // A far edge past the largest int.
+        R"({"format": 1, "name": "A", "pages": ["p.png"], "frames": {"s": {"page": 0, "x": 1073741824, "y": 0,
+            "w": 1073741824, "h": 1}}})",
+        R"({"format": 1, "name": "A", "pages": ["p.png"], "frames": {"s": {"page": 0, "x": 0, "y": 1073741824,
+            "w": 1, "h": 1073741824}}})",
     };
     for (const char* table : TABLES) {
         std::string why;
