@@ -349,6 +349,16 @@ void ViewManager::Pause(float pSeconds) {
         this);
 }
 
+bool ViewManager::IsRunningTransitions(const std::shared_ptr<ViewToken>& pToken,
+                                       const std::shared_ptr<ViewToken>& pExpected, const char* pReport) const {
+    if (pToken && pToken == pExpected) return true;
+    std::string whose = pToken ? FrameworkEnums::Name(pToken->GetViewName()) : std::string("no view");
+    std::string running = _newViewToken ? FrameworkEnums::Name(_newViewToken->GetViewName()) : std::string("none");
+    RDebug::LogWarningFormat("Ignored a {0} report from {1}: it is not the running transition's (to {2}).",
+                             CLASS_COLOUR, nullptr, {pReport, whose, running});
+    return false;
+}
+
 void ViewManager::HandleViewReady(std::shared_ptr<ViewToken> pToken) {
     if (!_newViewToken) {
         RDebug::LogError("New View Token null", RDebug::GRAY, RDebug::GRAY);
@@ -358,10 +368,12 @@ void ViewManager::HandleViewReady(std::shared_ptr<ViewToken> pToken) {
         RDebug::LogError("View Token null", RDebug::GRAY, RDebug::GRAY);
         return;
     }
+    if (!IsRunningTransitions(pToken, _newViewToken, "ready")) return;
     if (StepIsCurrent(TransitionStep::AttachNewInFront) || StepIsCurrent(TransitionStep::AttachNewBehind)) NextStep();
 }
 
-void ViewManager::HandleViewAnimateInComplete() {
+void ViewManager::HandleViewAnimateInComplete(std::shared_ptr<ViewToken> pToken) {
+    if (!_newViewToken || !IsRunningTransitions(pToken, _newViewToken, "animate-in")) return;
     if (StepIsCurrent(TransitionStep::AnimSimultaneously)) {
         _simultaneousCheckAnimInComplete = true;
         if (_simultaneousCheckAnimOutComplete) NextStep();
@@ -370,7 +382,9 @@ void ViewManager::HandleViewAnimateInComplete() {
     }
 }
 
-void ViewManager::HandleViewAnimateOutComplete() {
+void ViewManager::HandleViewAnimateOutComplete(std::shared_ptr<ViewToken> pToken) {
+    View* current = _currentView.Get();
+    if (!_newViewToken || !IsRunningTransitions(pToken, current ? current->Token() : nullptr, "animate-out")) return;
     if (StepIsCurrent(TransitionStep::AnimSimultaneously)) {
         _simultaneousCheckAnimOutComplete = true;
         if (_simultaneousCheckAnimInComplete) NextStep();
@@ -379,12 +393,12 @@ void ViewManager::HandleViewAnimateOutComplete() {
     }
 }
 
-void ViewManager::HandleInterstitialAnimateInComplete() {
-    if (_newViewToken) NextStep();
+void ViewManager::HandleInterstitialAnimateInComplete(std::shared_ptr<ViewToken> pToken) {
+    if (_newViewToken && IsRunningTransitions(pToken, _newViewToken, "interstitial animate-in")) NextStep();
 }
 
-void ViewManager::HandleInterstitialAnimateOutComplete() {
-    if (_newViewToken) NextStep();
+void ViewManager::HandleInterstitialAnimateOutComplete(std::shared_ptr<ViewToken> pToken) {
+    if (_newViewToken && IsRunningTransitions(pToken, _newViewToken, "interstitial animate-out")) NextStep();
 }
 
 void ViewManager::HandleLoadAssetBundlesComplete() {

@@ -29,10 +29,12 @@ public:
 
     void LoadView(std::shared_ptr<ViewToken> pToken);
     void HandleViewReady(std::shared_ptr<ViewToken> pToken);
-    void HandleViewAnimateInComplete();
-    void HandleViewAnimateOutComplete();
-    void HandleInterstitialAnimateInComplete();
-    void HandleInterstitialAnimateOutComplete();
+    // Each report names the view's token; one that is not from the running transition (the
+    // new view's, or for an animate-out the current view's) is logged and ignored.
+    void HandleViewAnimateInComplete(std::shared_ptr<ViewToken> pToken);
+    void HandleViewAnimateOutComplete(std::shared_ptr<ViewToken> pToken);
+    void HandleInterstitialAnimateInComplete(std::shared_ptr<ViewToken> pToken);
+    void HandleInterstitialAnimateOutComplete(std::shared_ptr<ViewToken> pToken);
     void HandleLoadAssetBundlesProgress() {}
     void HandleLoadAssetBundlesComplete();
 
@@ -52,6 +54,9 @@ private:
     void PerformStep(int pIndex);
     void NextStep() { PerformStep(_transitionStepIndex + 1); }
     void Finish();
+    // Whether pToken is pExpected; otherwise logs the stray pReport and says no.
+    bool IsRunningTransitions(const std::shared_ptr<ViewToken>& pToken, const std::shared_ptr<ViewToken>& pExpected,
+                              const char* pReport) const;
     TransitionStep CurrentStep() const;
     bool StepIsCurrent(TransitionStep pStep) const;
 

@@ -32,13 +32,13 @@ void ViewManagerMediator::HandleNotification(Mvc::Notification& pNotification) {
     else if (name == Notifications::VIEW_MANAGER_VIEW_READY)
         manager->HandleViewReady(pNotification.GetBody().As<ViewToken>());
     else if (name == Notifications::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE)
-        manager->HandleViewAnimateInComplete();
+        manager->HandleViewAnimateInComplete(pNotification.GetBody().As<ViewToken>());
     else if (name == Notifications::VIEW_MANAGER_VIEW_ANIMATE_OUT_COMPLETE)
-        manager->HandleViewAnimateOutComplete();
+        manager->HandleViewAnimateOutComplete(pNotification.GetBody().As<ViewToken>());
     else if (name == Notifications::INTERSTITIAL_ANIMATE_IN_COMPLETE)
-        manager->HandleInterstitialAnimateInComplete();
+        manager->HandleInterstitialAnimateInComplete(pNotification.GetBody().As<ViewToken>());
     else if (name == Notifications::INTERSTITIAL_ANIMATE_OUT_COMPLETE)
-        manager->HandleInterstitialAnimateOutComplete();
+        manager->HandleInterstitialAnimateOutComplete(pNotification.GetBody().As<ViewToken>());
     else if (name == Commands::LOAD_ASSET_BUNDLES_SEQ_PROGRESS)
         manager->HandleLoadAssetBundlesProgress();
     else if (name == Commands::LOAD_ASSET_BUNDLES_SEQ_COMPLETE)

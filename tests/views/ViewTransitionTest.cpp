@@ -2,6 +2,7 @@
 // this process on the simulated clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -114,6 +115,35 @@ TEST_F(ViewTransitionTest, RequestsDuringATransitionKeepOnlyTheNewestAndRunItAft
     _app.RunUntil([] { return false; }, 3);
     EXPECT_EQ(_recorder->completeTimes.size(), 2u) << "the superseded request never runs";
     EXPECT_FALSE(ViewManager::CurrentlyTransitioning());
+}
+
+TEST_F(ViewTransitionTest, ReportsFromAViewOutsideTheRunningTransitionDoNotMoveItOn) {
+    View* old = ViewManager::Active()->CurrentView();
+    ASSERT_NE(old, nullptr);
+    std::shared_ptr<ViewToken> oldToken = old->Token();
+    Load(ViewName::Home, {TransitionStep::AttachNewInFront, TransitionStep::AnimNewIn, TransitionStep::RemoveCurrent});
+    ASSERT_TRUE(_app.RunUntil([this] {
+        return std::count(_recorder->events.begin(), _recorder->events.end(), N::VIEW_MANAGER_VIEW_ADDED) > 0;
+    }, 10));
+    _app.StepFrame();
+    ASSERT_TRUE(ViewManager::CurrentlyTransitioning()) << "the new view is still animating in";
+
+    const std::pair<const char*, Mvc::Body> strays[] = {
+        {N::VIEW_MANAGER_VIEW_READY, Mvc::Body(oldToken)},
+        {N::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE, Mvc::Body(oldToken)},
+        {N::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE, Mvc::Body(std::make_shared<ViewToken>(ViewName::Home, ViewToken::Steps{}))},
+        {N::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE, Mvc::Body()},
+        {N::VIEW_MANAGER_VIEW_ANIMATE_OUT_COMPLETE, Mvc::Body(oldToken)},
+        {N::INTERSTITIAL_ANIMATE_IN_COMPLETE, Mvc::Body(oldToken)},
+    };
+    for (const auto& [name, body] : strays) {
+        Mvc::Facade::Instance().SendNotification(name, body);
+        EXPECT_TRUE(ViewManager::CurrentlyTransitioning()) << name;
+        EXPECT_EQ(ViewManager::Active()->CurrentView(), old) << name << " moved the transition on";
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(ViewManager::Active()->CurrentView(), old);
+    EXPECT_EQ(_recorder->completeTimes.size(), 1u) << "the view's own report ends the transition";
 }
 
 }  // namespace
