@@ -1,6 +1,9 @@
 #include "app/launch/AppRuntime.h"
 
 #include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -43,16 +46,31 @@ namespace {
 
 constexpr const char* LAUNCH_SCENE = "Launch";
 
+// A finite number written whole; NaN and infinities are refused, so that a cast to the
+// option's type is always defined.
 bool ParseNumber(const std::string& pText, double* pOut) {
     try {
         size_t used = 0;
         *pOut = std::stod(pText, &used);
-        return used == pText.size();
+        return used == pText.size() && std::isfinite(*pOut);
     } catch (...) {
         return false;
     }
 }
 
+// Decimal digits only, exactly, within 64 bits.
+std::optional<uint64_t> ParseSeed(const std::string& pText) {
+    if (pText.empty() || pText.size() > 20 || pText.find_first_not_of("0123456789") != std::string::npos) return {};
+    errno = 0;
+    unsigned long long n = std::strtoull(pText.c_str(), nullptr, 10);
+    if (errno == ERANGE) return {};
+    return static_cast<uint64_t>(n);
+}
+
+// A whole number in [0, pMax] (what a seed or a frame count can hold).
+bool ParseCount(const std::string& pText, double pMax, double* pOut) {
+    return ParseNumber(pText, pOut) && *pOut >= 0 && *pOut <= pMax && std::floor(*pOut) == *pOut;
+}
 
 }  // namespace
 
@@ -184,26 +202,26 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
             if (!value(&v)) return false;
             pOptions->sets.push_back(v);
         } else if (arg == "--seed") {
-            double n;
             if (!value(&v)) return false;
-            if (!ParseNumber(v, &n) || n < 0) {
-                *pError = "--seed expects a non-negative whole number, got '" + v + "'";
+            auto seed = ParseSeed(v);
+            if (!seed) {
+                *pError = "--seed expects a whole number from 0 to 18446744073709551615, got '" + v + "'";
                 return false;
             }
-            pOptions->seed = static_cast<uint64_t>(n);
+            pOptions->seed = *seed;
         } else if (arg == "--frames") {
             double n;
             if (!value(&v)) return false;
-            if (!ParseNumber(v, &n) || n < 0) {
-                *pError = "--frames expects a number of frames, got '" + v + "'";
+            if (!ParseCount(v, static_cast<double>(std::numeric_limits<int32_t>::max()), &n)) {
+                *pError = "--frames expects a whole number of frames up to 2^31, got '" + v + "'";
                 return false;
             }
             pOptions->frames = static_cast<long>(n);
         } else if (arg == "--seconds") {
             double n;
             if (!value(&v)) return false;
-            if (!ParseNumber(v, &n) || n < 0) {
-                *pError = "--seconds expects a number of seconds, got '" + v + "'";
+            if (!ParseNumber(v, &n) || n < 0 || n > 1e9) {
+                *pError = "--seconds expects a number of seconds up to 1e9, got '" + v + "'";
                 return false;
             }
             pOptions->seconds = n;

@@ -26,9 +26,9 @@ AppLibrary LaunchLibrary() {
                   FrameworkEnums::BundleTypeNames());
         s.Declare("scaffold.showLogs", K::Bool, "write information lines");
         s.Declare("scaffold.showWarnings", K::Bool, "write warnings");
-        s.Declare("splash.minDelay", K::Float, "least seconds the splash stays after animating in");
-        s.Declare("launch.minMemoryMB", K::Int, "least system memory in MB");
-        s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB");
+        s.Declare("splash.minDelay", K::Float, "least seconds the splash stays after animating in").AtLeast(0);
+        s.Declare("launch.minMemoryMB", K::Int, "least system memory in MB").AtLeast(0);
+        s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB").AtLeast(0);
         s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
     };
     library.registerComponents = [] {
