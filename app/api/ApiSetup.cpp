@@ -1,5 +1,6 @@
 #include "app/api/ApiSetup.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/messages/ApiConstants.h"
@@ -16,6 +17,42 @@ namespace {
 constexpr const char* API_KEYS[] = {"api.baseUrl",      "api.imageUrl", "api.promoUrl",     "api.clientId",
                                     "api.clientSecret", "api.caFile",   "api.doNotSellUrl", "api.clientFile"};
 constexpr const char* CHECK_URL_KEY = "connection.checkUrl";
+
+// The host of a plain-HTTP address ("" for any other scheme).
+std::string PlainHttpHost(const std::string& pUrl) {
+    constexpr std::string_view scheme = "http://";
+    if (pUrl.compare(0, scheme.size(), scheme) != 0) return "";
+    std::string rest = pUrl.substr(scheme.size());
+    if (!rest.empty() && rest[0] == '[') return rest.substr(0, rest.find(']') + 1);
+    return rest.substr(0, rest.find_first_of(":/?#"));
+}
+
+bool IsLoopbackHost(const std::string& pHost) {
+    if (pHost == "localhost" || pHost == "[::1]") return true;
+    // 127.0.0.0/8 written as a dotted quad, not a name that merely starts with it.
+    return pHost.rfind("127.", 0) == 0 && pHost.find_first_not_of("0123456789.") == std::string::npos &&
+           std::count(pHost.begin(), pHost.end(), '.') == 3;
+}
+
+// Member credentials and tickets travel to these addresses, so plain HTTP is only allowed to
+// this machine's loopback (the local service started with --no-tls), with a warning.
+bool CheckPlainHttp(const ApiSettings& pSettings, std::string* pError) {
+    const std::pair<const char*, const std::string*> addresses[] = {
+        {"api.baseUrl", &pSettings.BaseUrl}, {"api.promoUrl", &pSettings.PromoUrl}};
+    for (const auto& [key, url] : addresses) {
+        std::string host = PlainHttpHost(*url);
+        if (host.empty() && url->rfind("http://", 0) != 0) continue;
+        if (!IsLoopbackHost(host)) {
+            if (pError)
+                *pError = std::string(key) + " is a plain-HTTP address on '" + host +
+                          "': sign-in would cross the network unencrypted; use https://";
+            return false;
+        }
+        Engine::Log::Warning(std::string("[ApiSettings] ") + key + " is plain HTTP on the loopback '" + host +
+                             "': nothing is encrypted");
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -51,6 +88,7 @@ bool ApplyApiSettings(std::string* pError) {
     for (const char* key : API_KEYS)
         if (auto value = settings.Text(key)) production.Set(key, *value);
     if (!production.LoadClientFile(pError)) return false;
+    if (!CheckPlainHttp(production, pError)) return false;
     if (!production.CaFile.empty()) {
         std::error_code ec;
         if (!std::filesystem::exists(production.CaFile, ec)) {

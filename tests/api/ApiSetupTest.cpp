@@ -95,6 +95,10 @@ TEST_F(ApiSetupTest, BrokenSettingsAreReportedWithoutTheirSecrets) {
          "cannot read the client file"},
         {"client file without a secret", "{}", {"api.clientFile=CLIENT"}, "lacks client_id or client_secret"},
         {"missing CA file", "{}", {"api.caFile=/nonexistent/ca.pem"}, "the CA file does not exist"},
+        {"plain HTTP to another host", "{}", {"api.baseUrl=http://members.example/"}, "plain-HTTP address on 'members.example'"},
+        {"plain HTTP with a port", "{}", {"api.baseUrl=http://10.0.0.2:8080/"}, "plain-HTTP address on '10.0.0.2'"},
+        {"plain-HTTP promotions", "{}", {"api.promoUrl=http://promo.example/api/1.0/"}, "api.promoUrl is a plain-HTTP"},
+        {"loopback look-alike", "{}", {"api.baseUrl=http://127.0.0.1.example/"}, "plain-HTTP address"},
     };
     Write("client.json", R"({"client_id": "qwertyui"})");
     for (const Case& c : cases) {
@@ -112,8 +116,18 @@ TEST_F(ApiSetupTest, BrokenSettingsAreReportedWithoutTheirSecrets) {
     }
 }
 
+TEST_F(ApiSetupTest, PlainHttpToTheLoopbackIsAllowed) {
+    for (const char* url : {"http://127.0.0.1:8080/", "http://localhost/", "http://[::1]:9/"}) {
+        Engine::Settings::Instance().ClearValues();
+        Set(std::string("api.baseUrl=") + url);
+        std::string error;
+        EXPECT_TRUE(ApplyApiSettings(&error)) << url << ": " << error;
+        EXPECT_EQ(ApiConstants::BASE_PROD_URL(), url);
+    }
+}
+
 TEST_F(ApiSetupTest, AnIncompleteSetIsOnlyWarnedAbout) {
-    Write("data/Data/Api.json", R"({"production": {"api.baseUrl": "http://plain.example/"}})");
+    Write("data/Data/Api.json", R"({"production": {"api.baseUrl": "https://plain.example"}})");
     Set("api.clientSecret=0123456789abcdef0123456789abcdef");
     std::string error;
     EXPECT_TRUE(ApplyApiSettings(&error)) << error;
