@@ -3,11 +3,14 @@
 // target, are flushed (and synced when asked), and the temporary file is renamed over the
 // target. Header-only so that any engine module can use it without a link dependency.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -25,7 +28,7 @@ public:
         std::error_code error;
         if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
         static std::atomic<unsigned> counter{0};
-        std::string temp = pPath + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        std::string temp = TempPath(pPath, ::getpid(), counter++);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, pMode);
         if (fd < 0) return Fail(pError, "cannot create " + temp, errno, -1, "");
         const char* bytes = static_cast<const char*>(pData);
@@ -71,7 +74,57 @@ public:
         return bytes;
     }
 
+    // Where a write to pPath puts its bytes before the rename: "<pPath>.tmp.<pid>.<n>".
+    static std::string TempPath(const std::string& pPath, pid_t pWriter, unsigned pNumber) {
+        return pPath + ".tmp." + std::to_string(pWriter) + "." + std::to_string(pNumber);
+    }
+
+    // Removes the temporary files that writes to pPath left beside it when their process was
+    // killed mid-write. Only names of exactly TempPath's form are touched, only regular files,
+    // and only when their writer no longer runs or is this process (whose writes are whole calls,
+    // so none of its own is in flight here); a live writer's file is its rename's to finish.
+    // The number of files removed.
+    static int RemoveLeftovers(const std::string& pPath) {
+        std::filesystem::path target(pPath);
+        std::string prefix = target.filename().string() + ".tmp.";
+        std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+        std::error_code error;
+        std::vector<std::filesystem::path> leftovers;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            std::string name = it->path().filename().string();
+            pid_t writer = 0;
+            if (name.compare(0, prefix.size(), prefix) != 0 ||
+                !ParseTempSuffix(name.substr(prefix.size()), &writer))
+                continue;
+            std::error_code statusError;
+            if (!std::filesystem::is_regular_file(it->symlink_status(statusError)) || statusError) continue;
+            if (writer != ::getpid() && (::kill(writer, 0) == 0 || errno == EPERM)) continue;
+            leftovers.push_back(it->path());
+        }
+        int removed = 0;
+        for (const auto& leftover : leftovers) removed += std::filesystem::remove(leftover, error) ? 1 : 0;
+        return removed;
+    }
+
 private:
+    // "<pid>.<n>", both plain decimal numbers, the pid a positive pid_t.
+    static bool ParseTempSuffix(const std::string& pSuffix, pid_t* pWriter) {
+        size_t dot = pSuffix.find('.');
+        auto digits = [](const std::string& pText) {
+            if (pText.empty() || pText.size() > 10) return false;
+            for (char c : pText)
+                if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+            return true;
+        };
+        if (dot == std::string::npos || !digits(pSuffix.substr(0, dot)) || !digits(pSuffix.substr(dot + 1)))
+            return false;
+        long long pid = std::stoll(pSuffix.substr(0, dot));
+        if (pid <= 0 || pid > INT_MAX) return false;
+        *pWriter = static_cast<pid_t>(pid);
+        return true;
+    }
+
     // Reports the failure and removes what the attempt left behind.
     static bool Fail(std::string* pError, const std::string& pWhat, int pCode, int pFd,
                      const std::string& pTemp) {

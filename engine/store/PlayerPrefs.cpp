@@ -36,6 +36,9 @@ void Load(State& pState) {
     pState.dirty = false;
     pState.damaged = false;
     if (pState.file.empty()) return;
+    // A save killed mid-write left its temporary copy of the values beside the file.
+    if (int removed = AtomicFile::RemoveLeftovers(pState.file))
+        Log::Info("[PlayerPrefs] removed " + std::to_string(removed) + " unfinished save(s)");
     std::error_code error;
     if (!std::filesystem::exists(pState.file, error)) return;
     auto bytes = AtomicFile::Read(pState.file);

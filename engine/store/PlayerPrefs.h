@@ -4,7 +4,8 @@
 //
 // Until SetFile names a file the values live in memory only. A file that cannot be read as
 // preferences counts as empty; it stays untouched until a change is saved, and then it is kept
-// beside the new file as "<file>.damaged" rather than lost.
+// beside the new file as "<file>.damaged" rather than lost. Reading the file first removes the
+// temporary files that saves killed midway left beside it.
 #include <string>
 
 namespace Engine {

@@ -97,7 +97,13 @@ void ProtectedStore::EnsureLoaded() {
     _loaded = true;
     _values.clear();
     _unreadable = false;
-    if (_file.empty() || !Exists(_file)) return;
+    if (_file.empty()) return;
+    // A write killed midway left its temporary file beside the store or the key: encrypted
+    // credentials, or the key itself, that nothing would ever remove.
+    int removed = AtomicFile::RemoveLeftovers(_file) + AtomicFile::RemoveLeftovers(KeyFile());
+    if (removed > 0)
+        Log::Info("[ProtectedStore] removed " + std::to_string(removed) + " unfinished write(s)");
+    if (!Exists(_file)) return;
 
     auto sealed = AtomicFile::Read(_file);
     bool ok = SodiumReady() && sealed && sealed->size() >= HEADER_SIZE + crypto_secretbox_MACBYTES &&

@@ -3,7 +3,9 @@
 // under a per-installation key. The key lives in "<file>.key", readable by the user alone
 // (mode 0600); the values in <file>. Every change is written at once (atomically, synced).
 // A missing, damaged or foreign file reads as no value; the next change starts a fresh store
-// and keeps the unreadable one as "<file>.damaged". Values never reach the log.
+// and keeps the unreadable one as "<file>.damaged". Values never reach the log. Opening the file
+// first removes the temporary files (encrypted values, or the key) that killed writes left beside
+// it and its key file.
 #include <map>
 #include <optional>
 #include <string>

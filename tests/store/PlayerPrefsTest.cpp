@@ -166,8 +166,15 @@ TEST(PlayerPrefsMemoryTest, WithoutAFileValuesLiveInMemoryOnly) {
     EXPECT_FALSE(PlayerPrefs::HasKey("k"));
 }
 
-// A process killed in the middle of saving leaves the old file or the new one, never a mix.
+// A process killed in the middle of saving leaves the old file or the new one, never a mix, and
+// its temporary file does not outlast the next start.
 TEST_F(PlayerPrefsTest, KilledWriterNeverLeavesHalfAFile) {
+    auto temporaryFiles = [this] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(_folder.Path()))
+            count += entry.path().filename().string().rfind("prefs.json.tmp.", 0) == 0 ? 1 : 0;
+        return count;
+    };
     std::mt19937 random(1234);
     for (int round = 0; round < 12; ++round) {
         std::filesystem::remove(_path);
@@ -192,6 +199,7 @@ TEST_F(PlayerPrefsTest, KilledWriterNeverLeavesHalfAFile) {
         ASSERT_TRUE(std::filesystem::exists(_path));
         Reload();
         ASSERT_FALSE(PlayerPrefs::FileWasDamaged()) << "round " << round;
+        EXPECT_EQ(temporaryFiles(), 0) << "the killed save's temporary file is gone once the file is read";
         std::string payload = PlayerPrefs::GetString("payload");
         ASSERT_EQ(payload.size(), 200000u);
         EXPECT_EQ(payload.find_first_not_of(payload[0]), std::string::npos);
