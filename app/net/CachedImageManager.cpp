@@ -17,7 +17,7 @@ namespace Obrin::QELWorld {
 
 namespace {
 
-Engine::SoleInstance<CachedImageManager> gInstance;
+Engine::SoleInstance<CachedImageManager> gImageManager;
 
 // Lets images show cached pictures by their sprite names.
 class CachedImageProvider : public Engine::TextureProvider {
@@ -37,7 +37,7 @@ public:
 private:
     static std::shared_ptr<const CachedImage> Find(const std::string& pSprite) {
         if (pSprite.rfind(CachedImageManager::SPRITE_PREFIX, 0) != 0) return nullptr;
-        CachedImageManager* manager = gInstance.Get();
+        CachedImageManager* manager = gImageManager.Get();
         return manager ? manager->FindBySprite(pSprite) : nullptr;
     }
 };
@@ -45,21 +45,21 @@ private:
 }  // namespace
 
 CachedImageManager* CachedImageManager::Instance() {
-    return gInstance.Get();
+    return gImageManager.Get();
 }
 
 CachedImageManager* CachedImageManager::Create() {
-    return gInstance.GetOrCreate(OBJECT_NAME);
+    return gImageManager.GetOrCreate(OBJECT_NAME);
 }
 
 void CachedImageManager::Awake() {
-    if (!gInstance.Claim(this)) return;
+    if (!gImageManager.Claim(this)) return;
     if (!gameObject()->parent()) Engine::DontDestroyOnLoad(gameObject());
     _providerId = Engine::Textures::AddProvider(std::make_unique<CachedImageProvider>());
 }
 
 void CachedImageManager::OnDestroy() {
-    if (!gInstance.Release(this)) return;
+    if (!gImageManager.Release(this)) return;
     if (_providerId) Engine::Textures::RemoveProvider(_providerId);
     _providerId = 0;
 }

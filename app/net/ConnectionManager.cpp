@@ -10,15 +10,15 @@
 namespace Obrin::QELWorld {
 
 namespace {
-Engine::SoleInstance<ConnectionManager> gInstance;
+Engine::SoleInstance<ConnectionManager> gConnectionManager;
 }
 
 ConnectionManager* ConnectionManager::Instance() {
-    return gInstance.Get();
+    return gConnectionManager.Get();
 }
 
 ConnectionManager* ConnectionManager::Create() {
-    return gInstance.GetOrCreate(OBJECT_NAME);
+    return gConnectionManager.GetOrCreate(OBJECT_NAME);
 }
 
 std::string ConnectionManager::ConnectionErrorMsg() {
@@ -26,13 +26,13 @@ std::string ConnectionManager::ConnectionErrorMsg() {
 }
 
 void ConnectionManager::Awake() {
-    if (!gInstance.Claim(this)) return;
+    if (!gConnectionManager.Claim(this)) return;
     if (!gameObject()->parent()) Engine::DontDestroyOnLoad(gameObject());
     Engine::RoutineRunner::Default().Start(this, CheckEveryInterval());
 }
 
 void ConnectionManager::OnDestroy() {
-    if (!gInstance.Release(this)) return;
+    if (!gConnectionManager.Release(this)) return;
     _isConnected = false;
 }
 

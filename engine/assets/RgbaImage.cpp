@@ -11,7 +11,7 @@ namespace {
 
 constexpr int MAX_SIDE = 16384;
 
-void SetError(std::string* pError, const std::string& pText) {
+void SetImageError(std::string* pError, const std::string& pText) {
     if (pError) *pError = pText;
 }
 
@@ -59,19 +59,19 @@ struct VectorStream {
 
 std::optional<RgbaImage> RgbaImage::Decode(const uint8_t* pData, size_t pSize, std::string* pError) {
     if (!pData || pSize == 0 || pSize > size_t(std::numeric_limits<int>::max())) {
-        SetError(pError, "no image data");
+        SetImageError(pError, "no image data");
         return std::nullopt;
     }
     SDL_RWops* source = SDL_RWFromConstMem(pData, static_cast<int>(pSize));
     SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
     if (!loaded) {
-        SetError(pError, std::string("not a readable image: ") + IMG_GetError());
+        SetImageError(pError, std::string("not a readable image: ") + IMG_GetError());
         return std::nullopt;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {
-        SetError(pError, std::string("cannot convert the image: ") + SDL_GetError());
+        SetImageError(pError, std::string("cannot convert the image: ") + SDL_GetError());
         return std::nullopt;
     }
     RgbaImage image(rgba->w, rgba->h);
@@ -87,14 +87,14 @@ std::optional<RgbaImage> RgbaImage::Decode(const uint8_t* pData, size_t pSize, s
 std::optional<std::vector<uint8_t>> RgbaImage::EncodePng(const RgbaImage& pImage, std::string* pError) {
     if (pImage.IsEmpty() || pImage.width > MAX_SIDE || pImage.height > MAX_SIDE ||
         pImage.pixels.size() != size_t(pImage.width) * pImage.height * 4) {
-        SetError(pError, "cannot encode an image of that size");
+        SetImageError(pError, "cannot encode an image of that size");
         return std::nullopt;
     }
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pImage.pixels.data()), pImage.width,
                                            pImage.height, 32, pImage.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        SetError(pError, std::string("cannot wrap the pixels: ") + SDL_GetError());
+        SetImageError(pError, std::string("cannot wrap the pixels: ") + SDL_GetError());
         return std::nullopt;
     }
     std::vector<uint8_t> bytes;
@@ -102,7 +102,7 @@ std::optional<std::vector<uint8_t>> RgbaImage::EncodePng(const RgbaImage& pImage
     SDL_RWops* target = SDL_AllocRW();
     if (!target) {
         SDL_FreeSurface(surface);
-        SetError(pError, "out of memory");
+        SetImageError(pError, "out of memory");
         return std::nullopt;
     }
     target->type = SDL_RWOPS_UNKNOWN;
@@ -115,7 +115,7 @@ std::optional<std::vector<uint8_t>> RgbaImage::EncodePng(const RgbaImage& pImage
     int result = IMG_SavePNG_RW(surface, target, 1);
     SDL_FreeSurface(surface);
     if (result != 0 || bytes.empty()) {
-        SetError(pError, std::string("cannot write PNG: ") + IMG_GetError());
+        SetImageError(pError, std::string("cannot write PNG: ") + IMG_GetError());
         return std::nullopt;
     }
     return bytes;
