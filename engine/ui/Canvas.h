@@ -1,7 +1,8 @@
 #pragma once
-// Marks a root UI tree. Its reference resolution sets the canvas size every root lays out in
-// (one for the whole app: the last canvas to wake decides); the sorting order puts whole roots
-// in front of or behind each other (higher is drawn later, in front).
+// Marks a root UI tree. Its reference resolution is what the canvas every root lays out in is
+// scaled from (one for the whole app: the last canvas to wake decides); the canvas keeps it on the
+// side that limits the scale and grows on the other to the screen's shape (see Screen). The
+// sorting order puts whole roots in front of or behind each other (higher is drawn later, in front).
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Props.h"

@@ -1,7 +1,6 @@
 #include "engine/ui/Screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/GameObject.h"
@@ -18,26 +17,29 @@ CanvasMapping Screen::ComputeMapping(Vec2 pTarget, Vec2 pReference) {
         m.picture = {0, 0, 0, 0};
         return m;
     }
-    m.scale = std::min(pTarget.x / pReference.x, pTarget.y / pReference.y);
-    // Whole pixels for the picture, so that the bars are crisp and the picture is centred.
-    float w = std::round(pReference.x * m.scale);
-    float h = std::round(pReference.y * m.scale);
-    float x = std::floor((pTarget.x - w) / 2);
-    float y = std::floor((pTarget.y - h) / 2);
-    m.picture = {x, y, w, h};
+    m.picture = {0, 0, pTarget.x, pTarget.y};
+    float byWidth = pTarget.x / pReference.x, byHeight = pTarget.y / pReference.y;
+    m.scale = std::min(byWidth, byHeight);
+    // The limiting side keeps the reference exactly, and the other never drops below it by a
+    // rounding, so a target of the reference's shape lays out in the reference itself.
+    if (byWidth <= byHeight)
+        m.canvas.y = std::max(pReference.y, pTarget.y / m.scale);
+    else
+        m.canvas.x = std::max(pReference.x, pTarget.x / m.scale);
     return m;
 }
 
 void Screen::Apply(Vec2 pTarget, Vec2 pReference) {
     CanvasMapping next = ComputeMapping(pTarget, pReference);
-    if (next.target == _mapping.target && next.canvas == _mapping.canvas) return;
+    if (pReference == _reference && next.target == _mapping.target && next.canvas == _mapping.canvas) return;
+    _reference = pReference;
     _mapping = next;
-    RectLayout::SetRootSize(pReference);
+    RectLayout::SetRootSize(next.canvas);
     GameObject::MarkChanged();
 }
 
 void Screen::SetTargetSize(int pWidth, int pHeight) {
-    Apply({static_cast<float>(pWidth), static_cast<float>(pHeight)}, _mapping.canvas);
+    Apply({static_cast<float>(pWidth), static_cast<float>(pHeight)}, _reference);
 }
 
 void Screen::SetReferenceResolution(Vec2 pReference) { Apply(_mapping.target, pReference); }

@@ -1,8 +1,10 @@
 #pragma once
-// The drawing target and how the canvas maps onto it. The canvas (reference resolution, by
-// default 1080 x 1920, in canvas units with y up) is scaled uniformly to fit the target and
-// centred, so a target of another shape shows bars beside or above the picture.
-// Target pixels have their origin at the top-left corner, y down.
+// The drawing target and how the canvas maps onto it. The canvas keeps the reference resolution
+// (by default 1080 x 1920, in canvas units with y up) along the side that limits the scale and
+// grows along the other one: scale = min(target / reference), canvas = target / scale. So the
+// canvas covers the whole target on every shape: stretched nodes reach every edge, and nodes
+// anchored to a side stay at that side. Target pixels have their origin at the top-left corner,
+// y down.
 #include <optional>
 #include <string>
 
@@ -13,9 +15,9 @@ namespace Engine {
 
 struct CanvasMapping {
     Vec2 target;   // target size in pixels
-    Rect picture;  // where the canvas lands, in target pixels (top-left origin)
+    Rect picture;  // where the canvas lands, in target pixels (top-left origin): the whole target
     float scale = 1;  // pixels per canvas unit
-    Vec2 canvas;   // canvas size in canvas units
+    Vec2 canvas;   // canvas size in canvas units: the reference, grown to the target's shape
 
     Vec2 CanvasToTarget(Vec2 pCanvas) const {
         return {picture.x + pCanvas.x * scale, picture.y + picture.h - pCanvas.y * scale};
@@ -28,16 +30,18 @@ struct CanvasMapping {
 
 class Screen {
 public:
-    // The letterboxed mapping of a reference canvas onto a target (pure; used by Screen itself).
+    // How a reference canvas expands onto a target (pure; used by Screen itself).
     static CanvasMapping ComputeMapping(Vec2 pTarget, Vec2 pReference);
 
     // Set by the renderer whenever its target changes size.
     static void SetTargetSize(int pWidth, int pHeight);
     static int TargetWidth() { return static_cast<int>(_mapping.target.x); }
     static int TargetHeight() { return static_cast<int>(_mapping.target.y); }
-    // The canvas size (also the size the root objects lay out in).
+    // The reference resolution the canvas is scaled from (templates are laid out for it).
     static void SetReferenceResolution(Vec2 pReference);
-    static Vec2 ReferenceResolution() { return _mapping.canvas; }
+    static Vec2 ReferenceResolution() { return _reference; }
+    // The canvas size the root objects lay out in: at least the reference on both sides.
+    static Vec2 CanvasSize() { return _mapping.canvas; }
     static const CanvasMapping& Mapping() { return _mapping; }
     static float Scale() { return _mapping.scale; }
 
@@ -59,6 +63,7 @@ public:
 
 private:
     static void Apply(Vec2 pTarget, Vec2 pReference);
+    static inline Vec2 _reference{1080, 1920};
     static inline CanvasMapping _mapping{{540, 960}, {0, 0, 540, 960}, 0.5f, {1080, 1920}};
     static inline std::optional<Rect> _safeArea;
 };

@@ -102,15 +102,31 @@ TEST_F(DrawTest, HorizontalAndRadialFillShowThePartGivenByTheAmount) {
     EXPECT_TRUE(Near(At(200, 92), RED));
 }
 
-TEST_F(DrawTest, NarrowTargetsAreLetterboxed) {
-    Start(300, 384);
-    Background({1, 1, 1, 1});
-    ASSERT_TRUE(target->Render());
-    // The 216-wide picture is centred: bars of 42 pixels stay black.
-    EXPECT_TRUE(Near(At(20, 192), BLACK));
-    EXPECT_TRUE(Near(At(280, 192), BLACK));
-    EXPECT_TRUE(Near(At(45, 192), WHITE));
-    EXPECT_TRUE(Near(At(254, 192), WHITE));
+TEST_F(DrawTest, OtherShapesAreDrawnToEveryEdge) {
+    // Wider and taller than 9:16; one pixel is five canvas units on both (the limiting side).
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {{"Wider", 300, 384}, {"Taller", 216, 480}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.width, c.height);
+        Background({1, 1, 1, 1});
+        // A 100-unit band along the top, anchored there.
+        Image* band = Box("Band", root, {0, 0}, {0, 100}, {1, 0, 0, 1});
+        band->gameObject()->rect().anchorMin = {0, 1};
+        band->gameObject()->rect().anchorMax = {1, 1};
+        band->gameObject()->rect().pivot = {0.5f, 1};
+        ASSERT_TRUE(target->Render());
+        const int w = c.width, h = c.height;
+        EXPECT_TRUE(Near(At(1, h / 2), WHITE));
+        EXPECT_TRUE(Near(At(w - 2, h / 2), WHITE));
+        EXPECT_TRUE(Near(At(w / 2, h - 2), WHITE));
+        EXPECT_TRUE(Near(At(1, 1), RED)) << "the band reaches the corners";
+        EXPECT_TRUE(Near(At(w - 2, 18), RED));
+        EXPECT_TRUE(Near(At(w / 2, 22), WHITE)) << "the band is 20 pixels tall";
+    }
 }
 
 }  // namespace
