@@ -28,6 +28,37 @@ TEST(SdlKeyMapping, KeysTheUiUses) {
     for (const Case& c : cases) EXPECT_EQ(KeyFromSdlKeycode(c.code), c.key) << SDL_GetKeyName(c.code);
 }
 
+TEST(WindowPlacement, FitsTheUsableAreaWithItsFrameAndKeepsItsShape) {
+    struct Case {
+        const char* name;
+        int width, height;
+        WindowBox usable;
+        WindowFrame frame;
+        WindowBox expected;
+    };
+    const WindowFrame titled{40, 4, 4, 4};
+    const Case cases[] = {
+        {"RoomEnough", 540, 960, {0, 0, 1920, 1080}, titled, {690, 78, 540, 960}},
+        {"LaptopWithTaskbar", 540, 960, {0, 0, 1366, 728}, titled, {491, 40, 384, 684}},
+        {"TopPanelOffset", 540, 960, {0, 32, 1366, 764}, titled, {480, 72, 405, 720}},
+        {"SecondDisplay", 540, 960, {1920, 0, 1280, 1024}, titled, {1920 + 4 + 366, 40 + 10, 540, 960}},
+        {"NarrowArea", 540, 960, {100, 0, 300, 2000}, {}, {100, 733, 300, 533}},
+        {"NoRoomAtAll", 540, 960, {0, 0, 10, 10}, titled, {4, 40, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowBox box = PlaceWindow(c.width, c.height, c.usable, c.frame);
+        EXPECT_EQ(box, c.expected) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+        if (box.width < 2) continue;
+        // With its frame the window stays inside the usable area: the title bar is reachable.
+        EXPECT_GE(box.y - c.frame.top, c.usable.y);
+        EXPECT_GE(box.x - c.frame.left, c.usable.x);
+        EXPECT_LE(box.y + box.height + c.frame.bottom, c.usable.y + c.usable.height);
+        EXPECT_LE(box.x + box.width + c.frame.right, c.usable.x + c.usable.width);
+        EXPECT_NEAR(static_cast<double>(box.width) / box.height, static_cast<double>(c.width) / c.height, 0.005);
+    }
+}
+
 // The window path with SDL's dummy video driver: events pushed into SDL's queue come out as
 // engine input, and frames are drawn and can be saved.
 class WindowTest : public ::testing::Test {
@@ -38,6 +69,7 @@ protected:
         std::string error;
         WindowOptions options;
         options.hidden = true;
+        options.fitDisplay = false;  // the size asked for, whatever the virtual display's size
         window = WindowRenderer::Create(options, &error);
         if (!window) GTEST_SKIP() << "no video driver: " << error;
     }
@@ -112,6 +144,26 @@ TEST_F(WindowTest, ClicksAndTypingArriveThroughTheWindow) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(window->PumpEvents());
     EXPECT_TRUE(window->CloseRequested());
+}
+
+TEST(WindowFit, OpensInsideTheDisplaysUsableArea) {
+    World::Instance().Reset();
+    std::string error;
+    WindowOptions options;
+    options.hidden = true;
+    options.height = 4000;  // taller than any display
+    options.width = 2250;
+    auto window = WindowRenderer::Create(options, &error);
+    if (!window) GTEST_SKIP() << "no video driver: " << error;
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    EXPECT_LE(window->WindowHeight(), usable.h);
+    EXPECT_LE(window->WindowWidth(), usable.w);
+    EXPECT_NEAR(static_cast<double>(window->WindowWidth()) / window->WindowHeight(), 2250.0 / 4000, 0.01);
+    // The target and the screen follow the window's real size.
+    EXPECT_EQ(Screen::TargetHeight(), window->Height());
+    window.reset();
+    Screen::Reset();
 }
 
 TEST_F(WindowTest, UnchangedFramesAreNotPresentedAndScreenshotsWork) {
