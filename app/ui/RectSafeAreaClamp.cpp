@@ -26,13 +26,14 @@ void RectSafeAreaClamp::AnchorsFor(const Engine::Rect& pArea, float pWidth, floa
 
 void RectSafeAreaClamp::Refresh() {
     Engine::Rect area = GetSafeArea();
-    if (area == _lastSafeArea) return;
-    float width = static_cast<float>(Engine::Screen::width());
-    float height = static_cast<float>(Engine::Screen::height());
-    if (width <= 0 || height <= 0) return;
+    Engine::Vec2 screen{static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height())};
+    // A fixed safe area on a resized screen needs new anchors too.
+    if (area == _lastSafeArea && screen == _lastScreen) return;
+    if (screen.x <= 0 || screen.y <= 0) return;
     _lastSafeArea = area;
+    _lastScreen = screen;
     Engine::RectTransform& rect = gameObject()->rect();
-    AnchorsFor(area, width, height, invert, &rect.anchorMin, &rect.anchorMax);
+    AnchorsFor(area, screen.x, screen.y, invert, &rect.anchorMin, &rect.anchorMax);
     Engine::GameObject::MarkChanged();
 }
 

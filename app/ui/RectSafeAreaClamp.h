@@ -1,6 +1,8 @@
 #pragma once
 // Fits its rectangle to the screen's safe area (or, inverted, to everything around it), checked
-// every frame so that a rotation or a changed notch is followed at once.
+// every frame so that a rotation, a resized window or a changed notch is followed at once. Its
+// parent should cover the whole screen (a stretched view or popup): the anchors are fractions of
+// the screen.
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
@@ -22,6 +24,7 @@ public:
 private:
     void Refresh();
     Engine::Rect _lastSafeArea{0, 0, 0, 0};
+    Engine::Vec2 _lastScreen{0, 0};
 };
 
 }  // namespace Obrin::QELWorld

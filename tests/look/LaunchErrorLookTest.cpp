@@ -71,7 +71,7 @@ TEST_P(LaunchErrorScreen, ShowsItsTextAtFullOpacityAndStaysInTheLaunchScene) {
     auto* backdrop = screen->GetComponent<Engine::Image>();
     ASSERT_NE(backdrop, nullptr);
     EXPECT_TRUE(Near(Pixel(2, 2), ToRgb(backdrop->color()), 2));
-    EXPECT_TRUE(Near(Pixel(WIDTH - 3, HEIGHT - 3), ToRgb(backdrop->color()), 2));
+    EXPECT_TRUE(Near(Pixel(Width() - 3, Height() - 3), ToRgb(backdrop->color()), 2));
     Engine::GameObject* label = screen->Find("Panel/Label");
     ASSERT_NE(label, nullptr);
     Rgb ink = ToRgb(label->GetComponent<Engine::Text>()->color());

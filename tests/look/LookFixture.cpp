@@ -34,8 +34,8 @@ std::string LookFixture::SourceData() { return std::string(QEL_SOURCE_DIR) + "/d
 void LookFixture::Boot(const std::vector<std::string>& pSets, const std::string& pDataDir) {
     if (_state.empty()) _state = QelTest::MakeTempFolder("qel_look");
     Obrin::QELWorld::AppOptions options = QelTest::HeadlessOptions(_state + "/state");
-    options.width = WIDTH;
-    options.height = HEIGHT;
+    options.width = _width;
+    options.height = _height;
     if (!pDataDir.empty()) options.dataDir = pDataDir;
     options.sets = pSets;
     std::string error;
@@ -43,8 +43,18 @@ void LookFixture::Boot(const std::vector<std::string>& pSets, const std::string&
     _booted = true;
 }
 
-void LookFixture::TearDown() {
+void LookFixture::SetShape(int pWidth, int pHeight) {
+    _width = pWidth;
+    _height = pHeight;
+}
+
+void LookFixture::Shutdown() {
     if (_booted) _app.Shutdown();
+    _booted = false;
+}
+
+void LookFixture::TearDown() {
+    Shutdown();
     std::error_code ec;
     if (!_state.empty() && !HasFailure()) fs::remove_all(_state, ec);
 }
@@ -74,12 +84,43 @@ Engine::Rect LookFixture::PixelRect(const Engine::GameObject* pNode) {
 int LookFixture::CountInside(Engine::Rect pArea, const std::function<bool(Rgb)>& pWanted, int pStep) const {
     int count = 0;
     int x0 = std::max(0, static_cast<int>(pArea.x)), y0 = std::max(0, static_cast<int>(pArea.y));
-    int x1 = std::min(WIDTH, static_cast<int>(pArea.x + pArea.w));
-    int y1 = std::min(HEIGHT, static_cast<int>(pArea.y + pArea.h));
+    int x1 = std::min(_width, static_cast<int>(pArea.x + pArea.w));
+    int y1 = std::min(_height, static_cast<int>(pArea.y + pArea.h));
     for (int y = y0; y < y1; y += pStep)
         for (int x = x0; x < x1; x += pStep)
             if (pWanted(Pixel(x, y))) ++count;
     return count;
+}
+
+std::vector<std::string> LookFixture::EdgeLinesWith(const std::function<bool(Rgb)>& pEmpty, int pDepth) const {
+    std::vector<std::string> lines;
+    auto check = [&](const std::string& pName, int pIndex, bool pRow) {
+        int length = pRow ? _width : _height;
+        for (int i = 0; i < length; ++i)
+            if (pEmpty(pRow ? Pixel(i, pIndex) : Pixel(pIndex, i))) {
+                lines.push_back(pName + " " + std::to_string(pIndex));
+                return;
+            }
+    };
+    for (int d = 0; d < pDepth; ++d) {
+        check("top row", d, true);
+        check("bottom row", _height - 1 - d, true);
+        check("left column", d, false);
+        check("right column", _width - 1 - d, false);
+    }
+    return lines;
+}
+
+int LookFixture::FirstRowWith(const std::function<bool(Rgb)>& pWanted, int pX0, int pX1, int pAtLeast) const {
+    pX0 = std::max(0, pX0);
+    pX1 = std::min(_width, pX1);
+    for (int y = 0; y < _height; ++y) {
+        int count = 0;
+        for (int x = pX0; x < pX1 && count <= pAtLeast; ++x)
+            if (pWanted(Pixel(x, y))) ++count;
+        if (count > pAtLeast) return y;
+    }
+    return -1;
 }
 
 std::vector<std::string> LookFixture::Texts(const Engine::GameObject* pNode) {

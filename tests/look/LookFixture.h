@@ -1,6 +1,7 @@
 #pragma once
-// The whole app booted headless in this process at 540 x 960, with helpers to read what the
-// last drawn frame shows: pixels, the pixel rectangle of a node, and the texts below a node.
+// The whole app booted headless in this process (540 x 960 unless a test asks for another
+// shape), with helpers to read what the last drawn frame shows: pixels, the pixel rectangle of a
+// node, the edges of the screen, and the texts below a node.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,13 +30,16 @@ Rgb Tinted(Rgb pSprite, Rgb pTint);
 
 class LookFixture : public ::testing::Test {
 protected:
-    static constexpr int WIDTH = 540;
-    static constexpr int HEIGHT = 960;
-
     void TearDown() override;
 
     // Boots with these --set assignments and, when given, another data folder.
     void Boot(const std::vector<std::string>& pSets, const std::string& pDataDir = "");
+    // The offscreen picture's size for the next Boot.
+    void SetShape(int pWidth, int pHeight);
+    // Ends the booted app, so that the same test can boot it again (another shape or settings).
+    void Shutdown();
+    int Width() const { return _width; }
+    int Height() const { return _height; }
     // Steps frames until pDone() holds; false when pSeconds of app time pass first.
     bool RunUntil(const std::function<bool()>& pDone, double pSeconds);
     void StepFrame();
@@ -46,6 +50,12 @@ protected:
     static Engine::Rect PixelRect(const Engine::GameObject* pNode);
     // How many pixels of a pStep grid inside pArea match pWanted.
     int CountInside(Engine::Rect pArea, const std::function<bool(Rgb)>& pWanted, int pStep = 2) const;
+    // The outermost pDepth rows and columns of the frame that hold a pixel matching pEmpty, named
+    // like "top row 0" or "left column 1" (every pixel is read).
+    std::vector<std::string> EdgeLinesWith(const std::function<bool(Rgb)>& pEmpty, int pDepth = 2) const;
+    // The first row from the top, between columns pX0 and pX1, with more than pAtLeast pixels
+    // matching pWanted; -1 when there is none.
+    int FirstRowWith(const std::function<bool(Rgb)>& pWanted, int pX0, int pX1, int pAtLeast = 3) const;
     // The texts of every Text component at and below pNode, inactive ones included.
     static std::vector<std::string> Texts(const Engine::GameObject* pNode);
 
@@ -56,6 +66,8 @@ protected:
     Obrin::QELWorld::AppRuntime _app;
     std::string _state;
     bool _booted = false;
+    int _width = 540;
+    int _height = 960;
 };
 
 }  // namespace LookTest

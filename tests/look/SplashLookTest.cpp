@@ -31,8 +31,8 @@ TEST_F(SplashLook, NeverFlashesBlackOrWhileTheArtLoads) {
     // The engine's very first frame comes before the launch scene exists; from the next one on
     // the screen is never black, and never shows a white box where a sprite has yet to load.
     StepFrame();
-    const int xs[] = {3, WIDTH / 2, WIDTH - 4};
-    const int ys[] = {3, 400, HEIGHT / 2, HEIGHT - 4};
+    const int xs[] = {3, Width() / 2, Width() - 4};
+    const int ys[] = {3, 400, Height() / 2, Height() - 4};
     bool artShown = false;
     for (int frame = 0; frame < 120 && !artShown; ++frame) {
         StepFrame();
@@ -53,7 +53,7 @@ TEST_F(SplashLook, ShowsItsBackdropAndLogoButNotTheDisclaimer) {
     RunUntil([] { return false; }, 0.2);
     ASSERT_EQ(ViewManager::CurrentViewName(), ViewName::Splash);
 
-    Engine::GameObject* disclaimer = SplashNode("Disclaimer");
+    Engine::GameObject* disclaimer = SplashNode("SafeArea/Disclaimer");
     ASSERT_NE(disclaimer, nullptr);
     EXPECT_FALSE(disclaimer->activeSelf());
     Rgb ink = Hex("#000000");
@@ -68,17 +68,17 @@ TEST_F(SplashLook, ShowsItsBackdropAndLogoButNotTheDisclaimer) {
     EXPECT_GT(sky.r, 200);
     EXPECT_GT(sky.r, sky.g);
     EXPECT_GT(sky.g, sky.b);
-    Rgb ground = Pixel(WIDTH / 2, HEIGHT - 8);
+    Rgb ground = Pixel(Width() / 2, Height() - 8);
     EXPECT_GT(ground.g, ground.r);
     EXPECT_GT(ground.g, ground.b);
 
     // The logo is drawn where its rectangle is, and only there.
-    Engine::GameObject* logo = SplashNode("Logo");
+    Engine::GameObject* logo = SplashNode("SafeArea/Logo");
     ASSERT_NE(logo, nullptr);
     Engine::Rect area = PixelRect(logo);
     EXPECT_GT(CountInside(area, LogoRim), 400) << "no logo in its rectangle";
     Engine::Rect above{area.x, 0, area.w, area.y};
-    Engine::Rect below{area.x, area.y + area.h, area.w, HEIGHT - area.y - area.h};
+    Engine::Rect below{area.x, area.y + area.h, area.w, Height() - area.y - area.h};
     EXPECT_EQ(CountInside(above, LogoRim), 0);
     EXPECT_EQ(CountInside(below, LogoRim), 0);
 }
