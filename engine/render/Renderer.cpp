@@ -46,6 +46,11 @@ void Renderer::SetSize(int pWidth, int pHeight) {
 
 size_t Renderer::LastCommandCount() const { return _drawer ? _drawer->CommandCount() : 0; }
 
+void Renderer::SetCulling(bool pCull) {
+    if (_drawer) _drawer->SetCulling(pCull);
+    _invalid = true;
+}
+
 bool Renderer::Render() { return RenderRoots(UiTree::RootsInDrawOrder()); }
 
 bool Renderer::RenderRoots(const std::vector<GameObject*>& pRoots) {

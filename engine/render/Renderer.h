@@ -38,6 +38,9 @@ public:
     int64_t FramesRendered() const { return _framesRendered; }  // Render calls, drawn or skipped
     bool LastFrameDrawn() const { return _lastDrawn; }
     size_t LastCommandCount() const;
+    // On by default: what lies wholly outside the target (or its clip) builds no commands. Off
+    // draws everything, for comparing pictures and costs.
+    void SetCulling(bool pCull);
 
     // Writes the last drawn frame as a PNG file.
     bool SaveScreenshot(const std::string& pPath, std::string* pError);

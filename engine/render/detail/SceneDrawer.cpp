@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiMetrics.h"
 #include "engine/ui/UiTree.h"
 
 namespace Engine::Detail {
@@ -46,6 +49,18 @@ Rgba ToRgba(Color pColor) { return {ToByte(pColor.r), ToByte(pColor.g), ToByte(p
 struct IntRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
+
+Rect Union(const Rect& pA, const Rect& pB) {
+    float x0 = std::min(pA.x, pB.x), y0 = std::min(pA.y, pB.y);
+    float x1 = std::max(pA.x + pA.w, pB.x + pB.w), y1 = std::max(pA.y + pA.h, pB.y + pB.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The axis-aligned bounds of pRect under pTransform (exact for turned rectangles' corners).
+Rect Transformed(const Affine2& pTransform, const Rect& pRect) {
+    return BoundsOf({pTransform.Apply({pRect.x, pRect.y}), pTransform.Apply({pRect.x, pRect.y + pRect.h}),
+                     pTransform.Apply({pRect.x + pRect.w, pRect.y + pRect.h}), pTransform.Apply({pRect.x + pRect.w, pRect.y})});
+}
 
 IntRect RoundRect(const Rect& pRect) {
     const Rect& r = pRect;
@@ -113,6 +128,9 @@ struct SceneDrawer::Impl {
     uint64_t signature = 0;
     CanvasMapping mapping;
     std::vector<IntRect> clips;  // the clips of the graphic being emitted
+    bool cull = true;
+    // Per frame: what the children of an object may cover, in that object's child space.
+    std::unordered_map<const GameObject*, std::optional<Rect>> childExtents;
 
     Impl(SDL_Renderer* pRenderer, bool pBake) : renderer(pRenderer), bake(pBake), player(pRenderer, pBake) {}
 
@@ -246,6 +264,67 @@ struct SceneDrawer::Impl {
         if (fits.size() > 1000) fits.clear();
         fits.emplace(key, best);
         return best;
+    }
+
+    // ---- culling ----
+
+    // A text's block as the layout measures it, placed as EmitText places it. Glyphs are drawn at
+    // the target's pixel size, which wraps and measures a little differently: a line of slack.
+    static Rect TextExtent(const Text& pText, const Rect& pRect) {
+        UiMetrics* metrics = UiMetrics::Current();
+        if (!metrics || pText.text().empty()) return pRect;
+        Vec2 size = metrics->MeasureText(pText, pText.wrap() ? pRect.w : 0);
+        float slack = pText.fontSize() * std::max(1.0f, pText.lineSpacing()) + 0.1f * std::max(size.x, size.y);
+        float x = pRect.x + (pRect.w - size.x) * (pText.HorizontalAlign() + 1) / 2.0f;
+        int valign = pText.VerticalAlign();
+        float y = valign > 0 ? pRect.y + pRect.h - size.y : valign == 0 ? pRect.y + (pRect.h - size.y) / 2 : pRect.y;
+        return Union(pRect, {x - slack, y - slack, size.x + 2 * slack, size.y + 2 * slack});
+    }
+
+    // What an object's own graphics may cover, in its parent's space before its own scale and
+    // rotation: its rectangle, and a text's block where it runs over it.
+    static Rect OwnExtent(const GameObject& pObject, const Rect& pRect) {
+        Rect extent = pRect;
+        for (auto& component : pObject.components()) {
+            if (!component->enabled()) continue;
+            if (auto* text = dynamic_cast<const Text*>(component.get())) extent = Union(extent, TextExtent(*text, pRect));
+        }
+        return extent;
+    }
+
+    // The object with everything below it, in its parent's space (rotated or scaled objects
+    // conservatively, by the bounds of their turned extent).
+    Rect SubtreeExtent(const GameObject& pObject, Vec2 pParentSize) {
+        const RectTransform& transform = pObject.rect();
+        Rect rect = transform.RectInParent(pParentSize);
+        Rect extent = OwnExtent(pObject, rect);
+        if (pObject.ChildCount() > 0)
+            if (auto inner = ChildExtent(pObject, {rect.w, rect.h}))
+                extent = Union(extent, {inner->x + rect.x, inner->y + rect.y, inner->w, inner->h});
+        if (transform.localScale.x == 1 && transform.localScale.y == 1 && transform.rotation == 0) return extent;
+        return Transformed(UiTree::LocalTransform(transform, rect), extent);
+    }
+
+    // Computed once per object and frame: each object's children are asked for by its own
+    // visit and, through the subtree above, by every ancestor's.
+    std::optional<Rect> ChildExtent(const GameObject& pObject, Vec2 pSize) {
+        if (auto it = childExtents.find(&pObject); it != childExtents.end()) return it->second;
+        std::optional<Rect> extent;
+        for (auto& child : pObject.children()) {
+            if (!child->activeSelf() || child->IsDestroyed()) continue;
+            Rect sub = SubtreeExtent(*child, pSize);
+            extent = extent ? Union(*extent, sub) : sub;
+        }
+        childExtents.emplace(&pObject, extent);
+        return extent;
+    }
+
+    // Clips are rounded to whole pixels when drawing, and edges filter into the next pixel:
+    // a pixel of margin keeps culling from changing the picture.
+    static bool Reaches(const Rect& pBounds, const Rect& pRegion) {
+        if (pRegion.w <= 0 || pRegion.h <= 0) return false;
+        return pBounds.x < pRegion.x + pRegion.w + 1 && pBounds.x + pBounds.w > pRegion.x - 1 &&
+               pBounds.y < pRegion.y + pRegion.h + 1 && pBounds.y + pBounds.h > pRegion.y - 1;
     }
 
     // ---- emitting ----
@@ -588,20 +667,40 @@ struct SceneDrawer::Impl {
         ++frame;
         commands.clear();
         vertices.clear();
+        childExtents.clear();
         mapping = pMapping;
         UiTree::Walk(pRoots, mapping, [&](const UiNodeState& pState) {
             if (pState.alpha <= 0) return false;  // nothing below can show
-            bool hideOwn = false;
-            if (auto* mask = pState.object->GetComponent<RectMask>(); mask && mask->enabled()) hideOwn = !mask->showMaskGraphic();
-            if (hideOwn) return true;
-            for (auto& component : pState.object->components()) {
-                if (!component->enabled()) continue;
-                if (auto* image = dynamic_cast<Image*>(component.get()))
-                    EmitImage(pState, *image);
-                else if (auto* text = dynamic_cast<Text*>(component.get()))
-                    EmitText(pState, *text);
+            GameObject& object = *pState.object;
+            auto* mask = object.GetComponent<RectMask>();
+            bool hasMask = mask && mask->enabled();
+            if (!hasMask || mask->showMaskGraphic()) {
+                std::optional<Rect> own;  // target pixels, measured for the first graphic
+                for (auto& component : object.components()) {
+                    if (!component->enabled()) continue;
+                    auto* image = dynamic_cast<Image*>(component.get());
+                    auto* text = image ? nullptr : dynamic_cast<Text*>(component.get());
+                    if (!image && !text) continue;
+                    if (cull) {
+                        if (!own) own = Transformed(pState.toTarget, OwnExtent(object, pState.rect));
+                        // An invert mask draws around the hole, inside the clip the mask lies in.
+                        bool around = image && image->invertMask() && pState.masked;
+                        if (!Reaches(*own, around ? pState.maskOuterClip : pState.clip)) continue;
+                    }
+                    if (image)
+                        EmitImage(pState, *image);
+                    else
+                        EmitText(pState, *text);
+                }
             }
-            return true;
+            if (!cull || object.ChildCount() == 0) return true;
+            // Below, graphics draw inside this clip, or around a mask's hole inside the clip that
+            // mask lies in; when this object is the mask, that is this object's own clip.
+            Rect region = !hasMask && pState.masked ? pState.maskOuterClip : pState.clip;
+            auto extent = ChildExtent(object, {pState.rect.w, pState.rect.h});
+            if (!extent) return false;
+            Affine2 childSpace = pState.toTarget * Affine2::Translate(pState.rect.x, pState.rect.y);
+            return Reaches(Transformed(childSpace, *extent), region);
         });
         EvictTexts();
         Hasher h;
@@ -668,6 +767,7 @@ struct SceneDrawer::Impl {
 SceneDrawer::SceneDrawer(SDL_Renderer* pRenderer, bool pBakeCopies) : _impl(std::make_unique<Impl>(pRenderer, pBakeCopies)) {}
 SceneDrawer::~SceneDrawer() = default;
 void SceneDrawer::Build(const std::vector<GameObject*>& pRoots, const CanvasMapping& pMapping) { _impl->Build(pRoots, pMapping); }
+void SceneDrawer::SetCulling(bool pCull) { _impl->cull = pCull; }
 uint64_t SceneDrawer::Signature() const { return _impl->signature; }
 size_t SceneDrawer::CommandCount() const { return _impl->commands.size(); }
 void SceneDrawer::Execute() { _impl->player.Play(_impl->commands, _impl->vertices); }

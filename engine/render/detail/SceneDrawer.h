@@ -23,7 +23,10 @@ public:
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-    // Builds the commands of the frame.
+    // Builds the commands of the frame. With culling (the default), objects whose drawing lies
+    // wholly outside the target or their clip build no commands, and subtrees that lie wholly
+    // outside are not walked.
+    void SetCulling(bool pCull);
     void Build(const std::vector<GameObject*>& pRoots, const CanvasMapping& pMapping);
     // Equal for two frames that would draw the same pixels.
     uint64_t Signature() const;
