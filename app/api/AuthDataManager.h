@@ -114,6 +114,9 @@ public:
     bool HasAuthTicket() const { return !_lastAuthTicket.empty(); }
     float AuthTicketTimeout() const { return _lastAuthTicketTimeout; }
     std::shared_ptr<PopupToken> LoadingPopupToken() const { return _currentPopupToken; }
+    // Why the last request got no reply at all (untrusted certificate, another host's
+    // certificate, no answer from the address); "" when it was answered.
+    const std::string& LastFailureText() const { return _lastFailureText; }
 
 protected:
     void Awake() override;
@@ -159,6 +162,7 @@ private:
     // The queue: the request in flight stays at its head until its reply has been handled.
     std::deque<QELRequest> _requests;
     bool _idle = true;
+    std::string _lastFailureText;
     std::shared_ptr<PopupToken> _currentPopupToken;
     int _previousRegLevel = std::numeric_limits<int>::min();
     std::optional<QELWorld::MidtierUrls> _midtierUrls;

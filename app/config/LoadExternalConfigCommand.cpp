@@ -106,7 +106,9 @@ void LoadExternalConfigCommand::Execute(Mvc::Notification&) {
 void LoadExternalConfigCommand::Check() {
     if (!_loader) return;
     if (_loader->IsDone()) {
-        if (!_loader->Error().empty())
+        if (!_loader->FailureText().empty())
+            Fail(_loader->FailureText());
+        else if (!_loader->Error().empty())
             Fail(_loader->Error());
         else if (_loader->Status() < 200 || _loader->Status() >= 300)
             Fail("HTTP " + std::to_string(_loader->Status()));

@@ -127,6 +127,8 @@ std::string FailureText(const Answer& pAnswer) {
         return "the e-mail address must be verified first (see the service's mail outbox)";
     }
     if (const auto* error = pAnswer.data.As<ErrorResponse>()) return error->ToString();
+    if (const AuthDataManager* api = AuthDataManager::Instance(); api && !api->LastFailureText().empty())
+        return api->LastFailureText();
     return "there was no answer from the service";
 }
 

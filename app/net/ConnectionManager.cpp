@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Log.h"
 #include "engine/core/SoleInstance.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
@@ -57,7 +58,17 @@ Engine::Routine ConnectionManager::RunCheck(std::function<void(bool)> pOnCheckCo
     request->SetTimeout(CHECK_TIMEOUT);
     Engine::WebRequestSystem::Default().Send(request);
     co_await Engine::WaitFor(request);
+    bool wasConnected = _isConnected;
     _isConnected = request->Error().empty() && request->Status() >= 200 && request->Status() < 400;
+    // Said once each time the service goes out of reach, not at every check.
+    if (!_isConnected && (wasConnected || !_failureLogged)) {
+        std::string why = !request->FailureText().empty() ? request->FailureText()
+                                                           : "HTTP " + std::to_string(request->Status()) + " from " +
+                                                                 Engine::WebRequest::UrlForLog(request->Url());
+        Engine::Log::Warning("[ConnectionManager] the service is out of reach: " + why);
+        _failureLogged = true;
+    }
+    if (_isConnected) _failureLogged = false;
     if (pOnCheckComplete) pOnCheckComplete(_isConnected);
 }
 

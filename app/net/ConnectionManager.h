@@ -49,6 +49,7 @@ private:
     Engine::Routine RunCheck(std::function<void(bool)> pOnCheckComplete);
 
     static inline bool _isConnected = false;
+    static inline bool _failureLogged = false;  // the current outage was logged
     static inline std::string _checkUrl;
     static inline std::function<bool()> _reachability;
 };

@@ -134,6 +134,30 @@ TEST_F(AccountCommandTest, AServiceThatIsNotThereIsReportedAsSuch) {
     CommandRun login = Account({"login", "--email", _member.Email, "--password", _member.Password});
     EXPECT_EQ(login.code, 1);
     EXPECT_NE(login.err.find("sign-in failed"), std::string::npos) << login.err;
+    EXPECT_NE(login.err.find("no answer from " + _service->Url() + "v8/auth/login"), std::string::npos) << login.err;
+}
+
+TEST_F(AccountCommandTest, AServiceWhoseCertificateIsNotTrustedIsNamed) {
+    // Another service's CA signs nothing of this one's.
+    QelApiTest::ServiceProcess other(_dir + "/other");
+    ASSERT_TRUE(other.Running()) << other.StartError();
+    CommandRun login = Account({"login", "--email", _member.Email, "--password", _member.Password, "--set",
+                                "api.caFile=" + other.DataDir() + "/ca.pem"});
+    EXPECT_EQ(login.code, 1);
+    EXPECT_NE(login.err.find("the service's certificate is not trusted (CA file " + other.DataDir() + "/ca.pem)"),
+              std::string::npos)
+        << login.err;
+    ExpectNoSecret(login);
+}
+
+TEST_F(AccountCommandTest, PlainHttpToAnotherHostIsRefusedBeforeAnythingIsSent) {
+    std::ostringstream out, err;
+    int code = RunAccountCommand({"login", "--email", _member.Email, "--password", _member.Password, "--state",
+                                  _dir + "/state", "--service", "http://members.example/", "--service-data",
+                                  _service->DataDir()},
+                                 out, err);
+    EXPECT_EQ(code, 2) << err.str();
+    EXPECT_NE(err.str().find("plain-HTTP address on 'members.example'"), std::string::npos) << err.str();
 }
 
 TEST_F(AccountCommandTest, UsageErrorsExitWithTwo) {
