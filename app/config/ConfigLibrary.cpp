@@ -1,6 +1,8 @@
 #include "app/config/ConfigLibrary.h"
 
+#include "app/config/ForcedUpdateTokenBody.h"
 #include "app/config/PopupForcedUpdate.h"
+#include "app/frame/TokenClasses.h"
 #include "engine/core/Settings.h"
 #include "engine/layout/ComponentRegistry.h"
 
@@ -19,6 +21,14 @@ AppLibrary ConfigLibrary() {
     };
     library.registerComponents = [] {
         Engine::ComponentRegistry::Instance().Register<PopupForcedUpdate>("PopupForcedUpdate");
+    };
+    library.registerTokenClasses = [] {
+        TokenClasses::Register("ForcedUpdateTokenBody", [](TokenFields& pFields) -> std::shared_ptr<Mvc::Object> {
+            auto version = pFields.Text("newVersion");
+            auto forced = pFields.Bool("forceUpdate");
+            if (!pFields.Ok()) return nullptr;
+            return std::make_shared<ForcedUpdateTokenBody>(version.value_or(""), forced.value_or(false));
+        });
     };
     return library;
 }

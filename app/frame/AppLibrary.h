@@ -1,7 +1,8 @@
 #pragma once
 // One library of the app as start-up sees it: the settings it declares, the component types its
-// templates may name and the facade commands it answers. Each library hands out one of these
-// from its own entry point, and the launch library lists them from the bottom up.
+// templates may name, the facade commands it answers and the token classes scripts may build.
+// Each library hands out one of these from its own entry point, and the launch library lists them
+// from the bottom up.
 namespace Obrin::QELWorld {
 
 struct AppLibrary {
@@ -12,6 +13,9 @@ struct AppLibrary {
     void (*registerComponents)() = nullptr;
     // Commands on the facade; each time the app's scaffold starts a facade.
     void (*registerCommands)() = nullptr;
+    // Token and token-body classes that scripts may write by class name (TokenClasses); the
+    // frame's own are always there. Once per process, before the first script is read.
+    void (*registerTokenClasses)() = nullptr;
 };
 
 }  // namespace Obrin::QELWorld

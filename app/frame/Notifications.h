@@ -1,5 +1,6 @@
 #pragma once
 // Every notification name of the app.
+#include <string_view>
 
 namespace Obrin::QELWorld {
 
@@ -49,5 +50,57 @@ struct Commands {
     static constexpr const char* SAVE_SETTINGS = "CommandSaveSavings";
     static constexpr const char* RESET_SETTINGS = "CommandResetSavings";
 };
+
+// Every name above, notifications and commands (a new name goes here too), for tools that take a
+// name as text: a script that sends or waits for a name the app never uses is wrong, not patient.
+inline constexpr const char* KNOWN_NOTIFICATION_NAMES[] = {
+    Notifications::VIEW_MANAGER_LOAD_VIEW,
+    Notifications::VIEW_MANAGER_VIEW_ADDED,
+    Notifications::VIEW_MANAGER_VIEW_READY,
+    Notifications::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE,
+    Notifications::VIEW_MANAGER_VIEW_ANIMATE_OUT_COMPLETE,
+    Notifications::VIEW_MANAGER_VIEW_REMOVED,
+    Notifications::VIEW_MANAGER_VIEW_TRANSITION_COMPLETE,
+    Notifications::INTERSTITIAL_ANIMATE_IN_COMPLETE,
+    Notifications::INTERSTITIAL_ANIMATE_OUT_COMPLETE,
+    Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP,
+    Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUP,
+    Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUP_TOP,
+    Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUPS_ALL,
+    Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUPS_ALL_EXCEPT_TOP,
+    Notifications::POPUP_MANAGER_ADDED,
+    Notifications::POPUP_MANAGER_REMOVED,
+    Notifications::POPUP_MANAGER_REMOVED_ALL,
+    Notifications::POPUP_MANAGER_POPUP_ANIMATE_IN_COMPLETE,
+    Notifications::POPUP_MANAGER_POPUP_ANIMATE_OUT_COMPLETE,
+    Notifications::TRACK_EVENT,
+    Notifications::ENGAGEMENT_ATTRIBUTES,
+    Notifications::PLAY_SFX,
+    Notifications::QEL_PLAYER_LOGIN,
+    Notifications::QEL_PLAYER_LOGOUT,
+    Notifications::QEL_PLAYER_TOKEN_BALANCE,
+    Notifications::QEL_LOAD_GAME_DATA,
+    Notifications::QEL_REG_LEVEL_CHANGED,
+    Notifications::QEL_URLS_LOADED,
+    Notifications::QEL_GO_TO_NEWEST_NODE,
+    Commands::INITIALIZE_APPLICATION,
+    Commands::INITIALIZE_APPLICATION_PROXY_COMPLETE,
+    Commands::INITIALIZE_APPLICATION_COMPLETE,
+    Commands::LOAD_ASSET_BUNDLE,
+    Commands::LOAD_ASSET_BUNDLE_PROGRESS,
+    Commands::LOAD_ASSET_BUNDLE_COMPLETE,
+    Commands::LOAD_ASSET_BUNDLES_SEQ,
+    Commands::LOAD_ASSET_BUNDLES_SEQ_PROGRESS,
+    Commands::LOAD_ASSET_BUNDLES_SEQ_COMPLETE,
+    Commands::LOAD_SETTINGS,
+    Commands::SAVE_SETTINGS,
+    Commands::RESET_SETTINGS,
+};
+
+inline bool IsKnownNotificationName(std::string_view pName) {
+    for (const char* name : KNOWN_NOTIFICATION_NAMES)
+        if (pName == name) return true;
+    return false;
+}
 
 }  // namespace Obrin::QELWorld
