@@ -41,7 +41,8 @@ public:
 
     // The class name as the rest of the app names it ("Obrin.QELWorld.PopupModal").
     virtual std::string QualifiedClassName() const { return "Obrin.QELWorld.Popup"; }
-    // The controls that the desktop's Escape and Enter keys press; none by default.
+    // The controls that the desktop's Escape (close or cancel) and Enter keys press; none by
+    // default. The manager presses one only while it is active.
     virtual Engine::Button* CloseControl() const { return nullptr; }
     virtual Engine::Button* PositiveControl() const { return nullptr; }
 

@@ -50,7 +50,11 @@ PopupModalMediator* PopupModal::GetMediator() const {
 }
 
 Engine::Button* PopupModal::CloseControl() const {
-    return _buttonClose.Get();
+    Engine::Button* close = _buttonClose.Get();
+    if (close && close->gameObject()->activeSelf()) return close;
+    // Without a close control, Escape is the desktop's cancel: the negative answer, when the
+    // dialog offers one. A dialog with only a positive button has to be answered.
+    return _buttonNegative.Get();
 }
 Engine::Button* PopupModal::PositiveControl() const {
     return _buttonPositive.Get();

@@ -1,7 +1,8 @@
 #pragma once
 // The message and question dialog: a title, a message, an optional icon, up to two answer
 // buttons and a close button, filled from a PopupModalToken. The answer goes into the token's
-// ResponseBody as a PopupModalToken::Response before the requester's callback runs.
+// ResponseBody as a PopupModalToken::Response before the requester's callback runs. On the
+// desktop, Enter presses the positive button and Escape the close button, else the negative one.
 #include <memory>
 
 #include "app/popups/Popup.h"

@@ -3,6 +3,7 @@
 #include "tests/popups/PopupTestSupport.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/popups/PopupModal.h"
 #include "engine/core/RectLayout.h"
@@ -173,27 +174,42 @@ TEST_F(PopupModalTest, ATapBesideClosesOnlyWhenTheTokenAllowsIt) {
     EXPECT_EQ(plainCalls, 0);
 }
 
-TEST_F(PopupModalTest, EnterPressesThePositiveButtonAndEscapeTheCloseButton) {
-    Answers enter;
-    auto first = Modal("OK", "", false, Recording(&enter, _recorder.get()));
-    OpenAndSettle(first);
-    Key(Engine::Key::Escape);  // no close button: the popup stays
-    Run(0.2);
-    EXPECT_NE(Find(first), nullptr);
-    Key(Engine::Key::Enter);
-    Run(0.2);
-    EXPECT_EQ(Find(first), nullptr);
-    ASSERT_NE(enter.body.AsInt(), nullptr);
-    EXPECT_EQ(*enter.body.AsInt(), static_cast<int>(Response::Positive));
-
-    Answers escape;
-    auto second = Modal("YES", "NO", true, Recording(&escape, _recorder.get()));
-    OpenAndSettle(second);
-    Key(Engine::Key::Escape);
-    Run(0.2);
-    EXPECT_EQ(Find(second), nullptr);
-    ASSERT_NE(escape.body.AsInt(), nullptr);
-    EXPECT_EQ(*escape.body.AsInt(), static_cast<int>(Response::Close));
+TEST_F(PopupModalTest, EnterPressesThePositiveButtonAndEscapeTheCloseButtonElseTheNegativeOne) {
+    struct Case {
+        const char* name;
+        const char* positive;
+        const char* negative;
+        bool close;
+        Engine::Key key;
+        std::optional<Response> answer;  // none: the dialog stays open
+    };
+    const Case cases[] = {
+        {"Enter", "OK", "", false, Engine::Key::Enter, Response::Positive},
+        {"Enter beside a negative answer", "YES", "NO", true, Engine::Key::Enter, Response::Positive},
+        {"Escape with a close button", "YES", "NO", true, Engine::Key::Escape, Response::Close},
+        {"Escape as the desktop's cancel", "YES", "NO", false, Engine::Key::Escape, Response::Negative},
+        {"Escape on a message that must be answered", "OK", "", false, Engine::Key::Escape, std::nullopt},
+        {"Escape with no button at all", "", "", false, Engine::Key::Escape, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers answers;
+        auto token = Modal(c.positive, c.negative, c.close, Recording(&answers, _recorder.get()));
+        OpenAndSettle(token);
+        Key(c.key);
+        Run(0.3);
+        if (!c.answer) {
+            EXPECT_NE(Find(token), nullptr);
+            EXPECT_EQ(answers.calls, 0);
+            Close(token);
+            Run(0.3);
+            continue;
+        }
+        EXPECT_EQ(Find(token), nullptr);
+        EXPECT_EQ(answers.calls, 1);
+        ASSERT_NE(answers.body.AsInt(), nullptr);
+        EXPECT_EQ(*answers.body.AsInt(), static_cast<int>(*c.answer));
+    }
 }
 
 TEST_F(PopupModalTest, TheKeysActOnTheTopPopupOnly) {
