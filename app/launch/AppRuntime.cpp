@@ -105,7 +105,7 @@ std::string AppRuntime::Usage() {
     std::string text =
         "usage: qelworld [--headless] [--resolution WxH] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
         "                [--set KEY=VALUE]... [--frames N | --seconds S] [--until-view NAME]\n"
-        "                [--trace FILE] [--script FILE] [--screenshot FILE] [--service URL]\n"
+        "                [--trace FILE] [--script FILE] [--screenshots DIR] [--screenshot FILE] [--service URL]\n"
         "                [--service-data DIR] [--audio-out FILE.wav] [--quiet]\n\n"
         "  --headless            run without a window, on a simulated clock (fixed 1/60 s frames)\n"
         "  --resolution WxH      size of the offscreen picture when headless (default 540x960)\n"
@@ -123,6 +123,7 @@ std::string AppRuntime::Usage() {
         "  --service-data DIR    that service's data folder: trusts DIR/ca.pem, reads DIR/client.json\n"
         "  --audio-out FILE.wav  record everything the mixer plays to a WAV file\n"
         "  --script FILE         play a scenario (see app/launch/ScriptRunner.h); exit code 4 when a step fails\n"
+        "  --screenshots DIR     the folder for the scenario's screenshots that have a relative name\n"
         "  --screenshot FILE     save the last frame as PNG when the run ends\n"
         "  --trace FILE          write one JSON line per notification, log line, view change and web request\n"
         "  --quiet               do not echo log lines to stderr\n\nsettings:\n";
@@ -181,6 +182,8 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
             if (!value(&pOptions->audioOut)) return false;
         } else if (arg == "--script") {
             if (!value(&pOptions->scriptFile)) return false;
+        } else if (arg == "--screenshots") {
+            if (!value(&pOptions->screenshotsDir)) return false;
         } else if (arg == "--screenshot") {
             if (!value(&pOptions->screenshotFile)) return false;
         } else if (arg == "--until-view") {
@@ -262,6 +265,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     if (!_options.scriptFile.empty()) {
         _script = std::make_unique<ScriptRunner>();
         if (!_script->Load(_options.scriptFile, pError)) return false;
+        _script->Configure({_options.screenshotsDir, _options.quietConsole});
     }
     if (!_options.traceFile.empty() && !Engine::Trace::Open(_options.traceFile, pError)) return false;
 
@@ -376,7 +380,7 @@ int AppRuntime::RunFrames() {
         }
     }
     if (_script && !_script->Finished()) {
-        Engine::Log::Error("--script: the time ran out before the script ended");
+        _script->ReportTimeout();
         return EXIT_TIMEOUT;
     }
     if (!_options.untilView.empty()) {

@@ -26,6 +26,7 @@ struct AppOptions {
     std::string traceFile;
     std::string screenshotFile;  // the last frame as PNG
     std::string scriptFile;      // a scenario to play; the run ends with it
+    std::string screenshotsDir;  // where the scenario's relative screenshot names go
     std::string serviceUrl;      // a running qelworld-server, ending in '/'
     std::string serviceData;     // its data folder (ca.pem, client.json)
     std::string audioOut;        // a WAV recording of the mix

@@ -1,11 +1,13 @@
 #include "app/launch/RuntimeTrace.h"
 
+#include <unordered_map>
+
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupToken.h"
 #include "app/frame/ViewToken.h"
 #include "engine/app/Trace.h"
-#include "engine/core/World.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "mvc/Facade.h"
 #include "mvc/Notification.h"
 
@@ -14,6 +16,7 @@ namespace {
 
 int logObserver = 0;
 int sceneObserver = 0;
+std::unordered_map<std::string, uint64_t> sentCounts;
 
 Engine::Trace::Value BodyValue(const Mvc::Body& pBody) {
     if (const bool* b = pBody.AsBool()) return *b;
@@ -31,21 +34,58 @@ std::string BodyKind(const Mvc::Body& pBody) {
     return type.empty() ? std::string(pBody.Kind()) : type;
 }
 
+// The popup's name, and for the dialog what the player reads: its title and text when it opens,
+// the answer it was given when it closes.
+void TracePopup(const PopupToken& pToken, bool pOpened) {
+    Engine::Trace::Fields fields{{"name", FrameworkEnums::Name(pToken.GetPopupName())},
+                                 {"event", std::string(pOpened ? "open" : "close")}};
+    auto* dialog = dynamic_cast<const PopupModalToken*>(&pToken);
+    if (pOpened && dialog && pToken.GetPopupName() == PopupName::PopupModal) {
+        fields["title"] = dialog->questionLabel;
+        fields["text"] = dialog->detailsLabel;
+    }
+    if (Engine::Trace::Value answer = PopupAnswer(pToken); !pOpened && answer.index() != 0)
+        fields["answer"] = answer;
+    Engine::Trace::Write("popup", fields);
+}
+
 }  // namespace
 
+Engine::Trace::Value PopupAnswer(const PopupToken& pToken) {
+    const Mvc::Body& answer = pToken.ResponseBody;
+    if (const int* value = answer.AsInt()) {
+        if (dynamic_cast<const PopupModalToken*>(&pToken)) {
+            switch (static_cast<PopupModalToken::Response>(*value)) {
+                case PopupModalToken::Response::Positive:
+                    return std::string("Positive");
+                case PopupModalToken::Response::Negative:
+                    return std::string("Negative");
+                case PopupModalToken::Response::Close:
+                    return std::string("Close");
+            }
+        }
+        return static_cast<double>(*value);
+    }
+    return BodyValue(answer);
+}
+
+uint64_t NotificationsSent(const std::string& pName) {
+    auto it = sentCounts.find(pName);
+    return it == sentCounts.end() ? 0 : it->second;
+}
+
 void InstallRuntimeTrace() {
+    sentCounts.clear();
     Mvc::Facade::Instance().SetSendObserver([](const Mvc::Notification& pNotification) {
+        const std::string& name = pNotification.GetName();
+        ++sentCounts[name];
         if (!Engine::Trace::IsOpen()) return;
         const Mvc::Body& body = pNotification.GetBody();
         Engine::Trace::Write("notification",
-                             {{"name", pNotification.GetName()}, {"body", BodyKind(body)}, {"value", BodyValue(body)}});
-        const std::string& name = pNotification.GetName();
+                             {{"name", name}, {"body", BodyKind(body)}, {"value", BodyValue(body)}});
         if (name == Notifications::POPUP_MANAGER_ADDED || name == Notifications::POPUP_MANAGER_REMOVED)
             if (auto popup = body.As<PopupToken>())
-                Engine::Trace::Write("popup", {{"name", FrameworkEnums::Name(popup->GetPopupName())},
-                                               {"event", std::string(name == Notifications::POPUP_MANAGER_ADDED
-                                                                         ? "open"
-                                                                         : "close")}});
+                TracePopup(*popup, name == Notifications::POPUP_MANAGER_ADDED);
         if (pNotification.GetName() == Notifications::VIEW_MANAGER_VIEW_TRANSITION_COMPLETE)
             if (auto token = body.As<ViewToken>())
                 Engine::Trace::Write("view", {{"name", FrameworkEnums::Name(token->GetViewName())}});
@@ -53,8 +93,9 @@ void InstallRuntimeTrace() {
     logObserver = Engine::Log::AddObserver([](Engine::LogLevel pLevel, const std::string& pText) {
         Engine::Trace::Write("log", {{"level", std::string(Engine::LogLevelName(pLevel))}, {"text", pText}});
     });
-    sceneObserver = Engine::World::Instance().AddSceneLoadedObserver(
-        [](const std::string& pScene) { Engine::Trace::Write("scene", {{"name", pScene}}); });
+    sceneObserver = Engine::World::Instance().AddSceneLoadedObserver([](const std::string& pScene) {
+        Engine::Trace::Write("scene", {{"name", pScene}});
+    });
 }
 
 void UninstallRuntimeTrace() {

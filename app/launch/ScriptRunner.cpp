@@ -1,12 +1,18 @@
 #include "app/launch/ScriptRunner.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/frame/FrameworkEnums.h"
+#include "app/frame/Notifications.h"
 #include "app/frame/PopupToken.h"
-#include "mvc/Facade.h"
+#include "app/frame/TokenClasses.h"
+#include "app/launch/AppLibraries.h"
+#include "app/launch/RuntimeTrace.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/Presentation.h"
 #include "engine/app/Trace.h"
@@ -20,8 +26,11 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTree.h"
+#include "mvc/Facade.h"
 
 namespace Obrin::QELWorld {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,53 +45,61 @@ struct Verb {
 };
 
 const Verb VERBS[] = {
-    {"wait", 1, 1, false},       {"wait-view", 1, 2, false}, {"wait-node", 1, 2, false},
-    {"click", 1, 1, false},      {"drag", 3, 3, false},      {"type", 2, 2, true},
-    {"key", 1, 1, false},        {"screenshot", 1, 1, true}, {"expect-text", 2, 2, true},
-    {"send", 1, 2, true},        {"tap", 2, 2, false},
+    {"wait", 1, 1, false},       {"wait-view", 1, 2, false},     {"wait-node", 1, 2, false},
+    {"wait-trace", 1, 2, false}, {"click", 1, 1, false},         {"drag", 3, 3, false},
+    {"type", 2, 2, true},        {"key", 1, 1, false},           {"screenshot", 1, 1, true},
+    {"expect-text", 2, 2, true}, {"expect-active", 1, 1, false}, {"send", 1, 2, true},
+    {"tap", 2, 2, false},
 };
 
-// A notification body from script JSON: true/false, a number, a text, or an object naming a
-// popup ({"popup": "PopupModal", "question": …, "details": …, "positive": …, "negative": …,
-// "close": true}) that becomes a popup token whose answer is traced as "kind":"response".
-bool BodyFromJson(const std::string& pText, Mvc::Body* pBody, std::string* pError) {
+bool IsWaitWithTimeout(const std::string& pVerb) {
+    return pVerb == "wait-view" || pVerb == "wait-node" || pVerb == "wait-trace";
+}
+
+// The libraries' token classes, once per process, before the first body is read.
+void RegisterTokenClasses() {
+    static const bool registered = [] {
+        for (const AppLibrary& library : AppLibraries())
+            if (library.registerTokenClasses) library.registerTokenClasses();
+        return true;
+    }();
+    (void)registered;
+}
+
+// A popup a script opens reports its answer to the trace, by the answer's name.
+void TraceAnswer(std::shared_ptr<PopupToken> pToken) {
+    Engine::Trace::Write("response", {{"popup", FrameworkEnums::Name(pToken->GetPopupName())},
+                                      {"value", PopupAnswer(*pToken)}});
+}
+
+// The short popup form, {"popup": NAME, "question", "details", "positive", "negative", "close",
+// "icon"}, written out as the token class it stands for.
+std::string FromShortPopupForm(const std::string& pText) {
     auto json = nlohmann::json::parse(pText, nullptr, false);
-    if (json.is_discarded()) {
-        *pError = "the body is not JSON: " + pText;
-        return false;
-    }
-    if (json.is_boolean()) {
-        *pBody = Mvc::Body(json.get<bool>());
-    } else if (json.is_number_integer()) {
-        *pBody = Mvc::Body(json.get<int>());
-    } else if (json.is_number()) {
-        *pBody = Mvc::Body(json.get<double>());
-    } else if (json.is_string()) {
-        *pBody = Mvc::Body(json.get<std::string>());
-    } else if (json.is_object() && json.contains("popup") && json["popup"].is_string()) {
-        auto name = FrameworkEnums::ParsePopupName(json["popup"].get<std::string>());
-        if (!name) {
-            *pError = "unknown popup '" + json["popup"].get<std::string>() + "'";
-            return false;
-        }
-        auto traceAnswer = [](std::shared_ptr<PopupToken> pToken) {
-            Engine::Trace::Value answer = std::monostate{};
-            if (const int* response = pToken->ResponseBody.AsInt()) answer = static_cast<double>(*response);
-            Engine::Trace::Write("response", {{"popup", FrameworkEnums::Name(pToken->GetPopupName())}, {"value", answer}});
-        };
-        auto text = [&](const char* pKey) { return json.value(pKey, std::string()); };
-        if (json.contains("question") || json.contains("positive")) {
-            *pBody = Mvc::Body(std::make_shared<PopupModalToken>(*name, traceAnswer, json.value("close", false),
-                                                                 text("question"), text("details"), text("positive"),
-                                                                 text("negative"), text("icon")));
-        } else {
-            *pBody = Mvc::Body(std::make_shared<PopupToken>(*name, traceAnswer));
-        }
-    } else {
-        *pError = "a body is true/false, a number, a text or a popup object";
-        return false;
-    }
-    return true;
+    if (!json.is_object() || json.contains("class") || !json.contains("popup")) return pText;
+    static const std::pair<const char*, const char*> DIALOG_FIELDS[] = {
+        {"question", "questionLabel"},       {"details", "detailsLabel"},
+        {"positive", "buttonLabelPositive"}, {"negative", "buttonLabelNegative"},
+        {"close", "showCloseButton"},        {"icon", "iconSprite"}};
+    bool dialog = json.contains("question") || json.contains("positive");
+    nlohmann::json token = {{"class", dialog ? "PopupModalToken" : "PopupToken"},
+                            {"popupName", json["popup"]}};
+    if (dialog)
+        for (const auto& [shortName, field] : DIALOG_FIELDS)
+            if (json.contains(shortName)) token[field] = json[shortName];
+    return token.dump();
+}
+
+// A body for `send`. While the script is read its nodes do not exist yet: paths are not looked up.
+bool BodyFromScript(const std::string& pText, bool pFindNodes, Mvc::Body* pBody, std::string* pError) {
+    TokenContext context;
+    context.popupResponse = TraceAnswer;
+    if (pFindNodes) context.findNode = ScriptRunner::FindNode;
+    return TokenClasses::BodyFromText(FromShortPopupForm(pText), context, pBody, pError);
+}
+
+bool IsKnownName(const std::string& pName) {
+    return IsKnownNotificationName(pName) || Mvc::Facade::Instance().HasCommand(pName);
 }
 
 const Verb* FindVerb(const std::string& pName) {
@@ -136,7 +153,9 @@ bool ScriptRunner::Load(const std::string& pPath, std::string* pError) {
 }
 
 bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
+    RegisterTokenClasses();
     _steps.clear();
+    _awaited.clear();
     _next = 0;
     _running = _failed = false;
     std::istringstream lines(pText);
@@ -155,7 +174,8 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
             *pError = "line " + std::to_string(number) + ": unknown step '" + step.verb + "'";
             return false;
         }
-        for (std::string word; step.args.size() + (verb->restIsText ? 1 : 0) < verb->maxArgs && words >> word;)
+        for (std::string word;
+             step.args.size() + (verb->restIsText ? 1 : 0) < verb->maxArgs && words >> word;)
             step.args.push_back(word);
         if (verb->restIsText) {
             std::string rest;
@@ -176,8 +196,7 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
         }
         double seconds;
         if ((step.verb == "wait" && !ParseSeconds(step.args[0], &seconds)) ||
-            ((step.verb == "wait-view" || step.verb == "wait-node") && step.args.size() > 1 &&
-             !ParseSeconds(step.args[1], &seconds))) {
+            (IsWaitWithTimeout(step.verb) && step.args.size() > 1 && !ParseSeconds(step.args[1], &seconds))) {
             *pError = "line " + std::to_string(number) + ": not a number of seconds in '" + line + "'";
             return false;
         }
@@ -192,7 +211,7 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
         if (step.verb == "send" && step.args.size() > 1) {
             Mvc::Body ignored;
             std::string error;
-            if (!BodyFromJson(step.args[1], &ignored, &error)) {
+            if (!BodyFromScript(step.args[1], false, &ignored, &error)) {
                 *pError = "line " + std::to_string(number) + ": " + error;
                 return false;
             }
@@ -211,17 +230,26 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
                 return false;
             }
         }
+        if (step.verb == "wait-trace" &&
+            std::find(_awaited.begin(), _awaited.end(), step.args[0]) == _awaited.end())
+            _awaited.push_back(step.args[0]);
         _steps.push_back(std::move(step));
     }
+    // Before the first step, "the step before" is the start of the run.
+    _sentAtStep.assign(_awaited.size(), 0);
+    _sentAtPreviousStep = _sentAtStep;
     return true;
 }
 
 Engine::GameObject* ScriptRunner::FindNode(const std::string& pPath) {
     auto& world = Engine::World::Instance();
     if (pPath.rfind("//", 0) == 0) {
-        std::string name = pPath.substr(2);
+        // "//Name/Rest": the first active node of that name, then the path below it.
+        size_t slash = pPath.find('/', 2);
+        std::string name = pPath.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
         for (Engine::GameObject* root : world.Roots())
-            if (Engine::GameObject* found = FindByName(root, name)) return found;
+            if (Engine::GameObject* found = FindByName(root, name))
+                return slash == std::string::npos ? found : found->Find(pPath.substr(slash + 1));
         return nullptr;
     }
     size_t slash = pPath.find('/');
@@ -240,10 +268,35 @@ bool ScriptRunner::NodeReady(const std::string& pPath, bool pTappable) const {
     return !pTappable || Engine::EventSystem::Instance().IsReachable(node);
 }
 
+std::string ScriptRunner::Step::Shown() const {
+    // Typed text may be a password: only the verb and the node are ever shown.
+    return verb == "type" ? verb + " " + args[0] : source;
+}
+
+void ScriptRunner::Report(const std::string& pMessage) {
+    Engine::Log::Error(pMessage);
+    // With the console log off, the reason for a failed run still reaches whoever started it.
+    if (_setup.echoFailures) std::fprintf(stderr, "qelworld: %s\n", pMessage.c_str());
+}
+
 void ScriptRunner::Fail(const Step& pStep, const std::string& pMessage) {
     _failed = true;
     _error = "script line " + std::to_string(pStep.line) + " (" + pStep.verb + "): " + pMessage;
-    Engine::Log::Error(_error);
+    Report(_error);
+}
+
+void ScriptRunner::ReportTimeout() {
+    if (_next >= _steps.size()) return;
+    const Step& step = _steps[_next];
+    Report("--script: the time ran out at script line " + std::to_string(step.line) + " (" + step.Shown() +
+           ")");
+}
+
+std::string ScriptRunner::ScreenshotPath(const std::string& pName) const {
+    fs::path path(pName);
+    if (path.is_relative() && !_setup.screenshotFolder.empty())
+        path = fs::path(_setup.screenshotFolder) / path;
+    return path.string();
 }
 
 void ScriptRunner::Tick() {
@@ -256,20 +309,19 @@ void ScriptRunner::Tick() {
         if (!Begin(step)) return;
     }
     if (!Continue(step) || _failed) return;
-    // Typed text may be a password: only the verb and the node go to the trace.
-    std::string shown = step.verb == "type" ? step.verb + " " + step.args[0] : step.source;
-    Engine::Trace::Write("script", {{"line", static_cast<double>(step.line)}, {"step", shown}});
+    Engine::Trace::Write("script", {{"line", static_cast<double>(step.line)}, {"step", step.Shown()}});
     _running = false;
     ++_next;
 }
 
 bool ScriptRunner::Begin(const Step& pStep) {
+    _sentAtPreviousStep = _sentAtStep;
+    for (size_t i = 0; i < _awaited.size(); ++i) _sentAtStep[i] = NotificationsSent(_awaited[i]);
     double now = Engine::Time::realtimeSinceStartup();
     double seconds = DEFAULT_TIMEOUT;
     if (pStep.verb == "wait") ParseSeconds(pStep.args[0], &seconds);
-    if ((pStep.verb == "wait-view" || pStep.verb == "wait-node") && pStep.args.size() > 1)
-        ParseSeconds(pStep.args[1], &seconds);
-    if (pStep.verb == "expect-text") seconds = EXPECT_TIMEOUT;
+    if (IsWaitWithTimeout(pStep.verb) && pStep.args.size() > 1) ParseSeconds(pStep.args[1], &seconds);
+    if (pStep.verb == "expect-text" || pStep.verb == "expect-active") seconds = EXPECT_TIMEOUT;
     _deadline = now + seconds;
     return true;
 }
@@ -291,14 +343,31 @@ bool ScriptRunner::Continue(const Step& pStep) {
         if (late) Fail(pStep, "no active node at '" + pStep.args[0] + "'");
         return late;
     }
+    if (verb == "wait-trace") {
+        const std::string& name = pStep.args[0];
+        if (!IsKnownName(name)) {
+            Fail(pStep, "unknown notification '" + name + "'");
+            return true;
+        }
+        size_t index =
+            static_cast<size_t>(std::find(_awaited.begin(), _awaited.end(), name) - _awaited.begin());
+        if (NotificationsSent(name) > _sentAtPreviousStep[index]) return true;
+        if (late) Fail(pStep, "no notification " + name + " was sent in time");
+        return late;
+    }
     if (verb == "send") {
+        const std::string& name = pStep.args[0];
+        if (!IsKnownName(name)) {
+            Fail(pStep, "unknown notification '" + name + "'");
+            return true;
+        }
         Mvc::Body body;
         std::string error;
-        if (pStep.args.size() > 1 && !BodyFromJson(pStep.args[1], &body, &error)) {
+        if (pStep.args.size() > 1 && !BodyFromScript(pStep.args[1], true, &body, &error)) {
             Fail(pStep, error);
             return true;
         }
-        Mvc::Facade::Instance().SendNotification(pStep.args[0], std::move(body));
+        Mvc::Facade::Instance().SendNotification(name, std::move(body));
         return true;
     }
     if (verb == "key") {
@@ -309,10 +378,14 @@ bool ScriptRunner::Continue(const Step& pStep) {
     }
     if (verb == "screenshot") {
         Engine::Renderer* renderer = Engine::ActiveRenderer();
+        std::string path = ScreenshotPath(pStep.args[0]);
+        std::error_code ec;
+        if (fs::path folder = fs::path(path).parent_path(); !folder.empty())
+            fs::create_directories(folder, ec);
         std::string error;
         if (!renderer) {
             Fail(pStep, "no renderer");
-        } else if (!renderer->SaveScreenshot(pStep.args[0], &error)) {
+        } else if (!renderer->SaveScreenshot(path, &error)) {
             Fail(pStep, error);
         }
         return true;
@@ -337,9 +410,20 @@ bool ScriptRunner::Continue(const Step& pStep) {
                               : "no text at '" + pStep.args[0] + "'");
         return late;
     }
+    if (verb == "expect-active") {
+        Engine::GameObject* node = FindNode(pStep.args[0]);
+        if (node && node->activeInHierarchy()) return true;
+        // A "//Name" path finds active nodes only.
+        const char* missing = pStep.args[0].rfind("//", 0) == 0 ? "no active node at '" : "no node at '";
+        if (late)
+            Fail(pStep,
+                 node ? "the node at '" + pStep.args[0] + "' is not active" : missing + pStep.args[0] + "'");
+        return late;
+    }
 
     if (verb == "tap") {
-        float x = std::strtof(pStep.args[0].c_str(), nullptr), y = std::strtof(pStep.args[1].c_str(), nullptr);
+        float x = std::strtof(pStep.args[0].c_str(), nullptr),
+              y = std::strtof(pStep.args[1].c_str(), nullptr);
         if (_phase == 0) {
             Pointer(Engine::PointerAction::Down, x, y);
             _phase = 1;

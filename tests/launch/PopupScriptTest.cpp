@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,20 @@ bool ReadWav(const std::string& pPath, Wav* pOut) {
     return bits == 16 && pOut->rate > 0 && pOut->channels > 0;
 }
 
+nlohmann::json Fields(const QelTest::TraceLine& pLine) {
+    return nlohmann::json::parse(pLine.raw, nullptr, false);
+}
+
+void RunScript(const std::string& pFolder, const std::string& pText, QelTest::AppRun* pRun) {
+    std::string script = pFolder + "/script.txt";
+    std::ofstream(script) << pText;
+    *pRun = RunApp({"--seconds", "30", "--set", "splash.minDelay=0", "--script", script});
+}
+
 int Peak(const Wav& pWav, double pFrom, double pSeconds) {
     size_t first = static_cast<size_t>(pFrom * pWav.rate) * pWav.channels;
-    size_t last = std::min(pWav.samples.size(), first + static_cast<size_t>(pSeconds * pWav.rate) * pWav.channels);
+    size_t last =
+        std::min(pWav.samples.size(), first + static_cast<size_t>(pSeconds * pWav.rate) * pWav.channels);
     int peak = 0;
     for (size_t i = first; i < last; ++i) peak = std::max(peak, std::abs(static_cast<int>(pWav.samples[i])));
     return peak;
@@ -76,12 +88,13 @@ TEST(PopupScript, TheAnswerComesFirstThenTheCloseAndASecondTapDoesNothingAndTheT
                              "click //ButtonNegative\n"
                              "tap 175 555\n"
                              "wait 1\n";
-    auto run = RunApp({"--seconds", "40", "--set", "splash.minDelay=0", "--script", script, "--audio-out", wav});
+    auto run =
+        RunApp({"--seconds", "40", "--set", "splash.minDelay=0", "--script", script, "--audio-out", wav});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     int response = FindLine(run.trace, "response", "");
     ASSERT_GE(response, 0);
-    EXPECT_NE(run.trace[response].raw.find("\"value\":1"), std::string::npos) << "the negative answer";
+    EXPECT_EQ(run.trace[response].value, "Negative");
     int out = FindLine(run.trace, "notification", "PopupManagerPopupAnimateOutComplete", response);
     EXPECT_GT(out, response) << "the answer comes before the popup has animated out";
     EXPECT_GT(FindLine(run.trace, "notification", "PopupManagerRemoved", out), out);
@@ -92,5 +105,88 @@ TEST(PopupScript, TheAnswerComesFirstThenTheCloseAndASecondTapDoesNothingAndTheT
     double tapTime = run.trace[response].t;
     EXPECT_EQ(Peak(recording, 0.2, tapTime - 0.4), 0) << "silent before the tap";
     EXPECT_GT(Peak(recording, tapTime, 0.3), 1000) << "the button tap is heard";
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PopupScript, ADialogOpenedByClassIsTracedWithItsTextsAndTheKeysAnswerByName) {
+    struct Case {
+        const char* name;
+        const char* buttons;  // the token's button fields
+        const char* key;
+        const char* answer;  // empty: the dialog stays open
+    };
+    const Case cases[] = {
+        {"Escape cancels a question", R"("buttonLabelPositive":"YES","buttonLabelNegative":"NO")", "Escape",
+         "Negative"},
+        {"Escape presses a close control first",
+         R"("buttonLabelPositive":"YES","buttonLabelNegative":"NO","showCloseButton":true)", "Escape",
+         "Close"},
+        {"Enter takes the positive answer", R"("buttonLabelPositive":"OK")", "Enter", "Positive"},
+        {"a message with only a positive answer stays on Escape", R"("buttonLabelPositive":"OK")", "Escape",
+         ""},
+    };
+    std::string folder = QelTest::MakeTempFolder("qel_popup_script");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QelTest::AppRun run;
+        RunScript(
+            folder,
+            std::string(
+                "wait-view Home 20\n"
+                "send PopupManagerLoadPopup {\"class\":\"PopupModalToken\",\"popupName\":\"PopupModal\","
+                "\"questionLabel\":\"Enter the draw?\",\"detailsLabel\":\"It costs 10 tokens.\",") +
+                c.buttons + "}\nwait-trace PopupManagerPopupAnimateInComplete 5\nkey " + c.key +
+                "\nwait 0.5\n" + (*c.answer ? "" : "expect-active //PopupModal\n"),
+            &run);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+
+        int opened = FindLine(run.trace, "popup", "PopupModal");
+        ASSERT_GE(opened, 0);
+        auto open = Fields(run.trace[opened]);
+        EXPECT_EQ(open.value("event", ""), "open");
+        EXPECT_EQ(open.value("title", ""), "Enter the draw?");
+        EXPECT_EQ(open.value("text", ""), "It costs 10 tokens.");
+
+        int response = FindLine(run.trace, "response", "");
+        int closed = FindLine(run.trace, "popup", "PopupModal", opened + 1);
+        if (!*c.answer) {
+            EXPECT_LT(response, 0) << run.trace[response].raw;
+            EXPECT_LT(closed, 0);
+            continue;
+        }
+        ASSERT_GE(response, 0);
+        EXPECT_EQ(run.trace[response].value, c.answer);
+        ASSERT_GT(closed, response) << "answered, then closed";
+        auto close = Fields(run.trace[closed]);
+        EXPECT_EQ(close.value("event", ""), "close");
+        EXPECT_EQ(close.value("answer", ""), c.answer);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PopupScript, TheForcedUpdatesBodyClassComesFromTheConfigLibrary) {
+    struct Case {
+        bool forced;
+        const char* secondButton;
+    };
+    const Case cases[] = {{true, "QUIT"}, {false, "NOT NOW"}};
+    std::string folder = QelTest::MakeTempFolder("qel_popup_script");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondButton);
+        QelTest::AppRun run;
+        RunScript(
+            folder,
+            std::string(
+                "wait-view Home 20\n"
+                "send PopupManagerLoadPopup {\"class\":\"PopupToken\",\"popupName\":\"PopupForcedUpdate\","
+                "\"RequestBody\":{\"class\":\"ForcedUpdateTokenBody\",\"newVersion\":\"99.0.0\","
+                "\"forceUpdate\":") +
+                (c.forced ? "true" : "false") +
+                "}}\nwait-trace PopupManagerPopupAnimateInComplete 5\n"
+                "expect-text //PopupForcedUpdate/Panel/Buttons/ButtonNotNow/Face/Label " +
+                c.secondButton + "\n",
+            &run);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
     std::filesystem::remove_all(folder);
 }
