@@ -285,7 +285,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
             *pError = "device.safeArea expects X,Y,W,H in pixels, got '" + *area + "'";
             return false;
         }
-        Engine::Screen::SetSafeAreaOverride(rect);
+        Engine::Screen::SetSafeAreaOverride(rect, true);
     } else {
         Engine::Screen::SetSafeAreaOverride(std::nullopt);
     }
@@ -359,6 +359,9 @@ int AppRuntime::RunFrames() {
     const double start = Engine::Time::realtimeSinceStartup();
     int64_t startFrame = Engine::Time::frameCount();
     auto frameStart = std::chrono::steady_clock::now();
+    // A headless run with no end keeps to the wall clock instead of spinning a core.
+    Engine::PaceFramesToRealTime(loop.IsSimulated() && _options.frames < 0 && _options.seconds < 0 &&
+                                 _options.untilView.empty() && !_script);
     for (;;) {
         if (_script) {
             _script->Tick();

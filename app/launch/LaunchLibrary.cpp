@@ -29,7 +29,7 @@ AppLibrary LaunchLibrary() {
         s.Declare("splash.minDelay", K::Float, "least seconds the splash stays after animating in").AtLeast(0);
         s.Declare("launch.minMemoryMB", K::Int, "least system memory in MB").AtLeast(0);
         s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB").AtLeast(0);
-        s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels (fakes a notch)");
+        s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels from the top-left corner (fakes a notch)");
     };
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();

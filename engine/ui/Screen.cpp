@@ -50,15 +50,18 @@ int Screen::height() { return static_cast<int>(_mapping.picture.h); }
 Rect Screen::safeArea() {
     Rect whole{0, 0, _mapping.picture.w, _mapping.picture.h};
     if (!_safeArea) return whole;
+    Rect area = *_safeArea;
+    if (_safeAreaFromTop) area.y = whole.h - (area.y + area.h);
     // Keep the override inside the picture.
-    float x0 = std::clamp(_safeArea->x, 0.0f, whole.w), y0 = std::clamp(_safeArea->y, 0.0f, whole.h);
-    float x1 = std::clamp(_safeArea->x + _safeArea->w, x0, whole.w);
-    float y1 = std::clamp(_safeArea->y + _safeArea->h, y0, whole.h);
+    float x0 = std::clamp(area.x, 0.0f, whole.w), y0 = std::clamp(area.y, 0.0f, whole.h);
+    float x1 = std::clamp(area.x + area.w, x0, whole.w);
+    float y1 = std::clamp(area.y + area.h, y0, whole.h);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void Screen::SetSafeAreaOverride(std::optional<Rect> pArea) {
+void Screen::SetSafeAreaOverride(std::optional<Rect> pArea, bool pFromTop) {
     _safeArea = pArea;
+    _safeAreaFromTop = pFromTop;
     GameObject::MarkChanged();
 }
 

@@ -51,7 +51,9 @@ public:
     // The area free of notches and rounded corners, in picture pixels with the origin at the
     // picture's bottom-left corner (y up). The whole picture unless overridden.
     static Rect safeArea();
-    static void SetSafeAreaOverride(std::optional<Rect> pArea);
+    // pFromTop: pArea is in window pixels with the origin at the top-left corner (y down), as a
+    // desktop setting names it; it is turned over against the picture's height when read.
+    static void SetSafeAreaOverride(std::optional<Rect> pArea, bool pFromTop = false);
     // "X,Y,W,H" (numbers) to a rectangle; nullopt when malformed or W/H not positive.
     static std::optional<Rect> ParseRect(const std::string& pText);
 
@@ -66,6 +68,7 @@ private:
     static inline Vec2 _reference{1080, 1920};
     static inline CanvasMapping _mapping{{540, 960}, {0, 0, 540, 960}, 0.5f, {1080, 1920}};
     static inline std::optional<Rect> _safeArea;
+    static inline bool _safeAreaFromTop = false;
 };
 
 }  // namespace Engine

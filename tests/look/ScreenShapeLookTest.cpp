@@ -163,7 +163,7 @@ struct SafeAreaCase {
     const char* name;
     ScreenKind screen;
     Shape shape;
-    const char* safeArea;  // X,Y,W,H in pixels, origin at the bottom-left corner
+    const char* safeArea;  // X,Y,W,H in window pixels, origin at the top-left corner
     int topInset;          // pixels the top-anchored content moves down
 };
 void PrintTo(const SafeAreaCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
@@ -210,8 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
     Insets, SafeAreaLook,
     ::testing::Values(
         SafeAreaCase{"HomeNotchAtTheReferenceSize", ScreenKind::Home, {1080, 1920}, "0,120,1080,1680", 120},
-        SafeAreaCase{"HomeNotchOnATallPhone", ScreenKind::Home, {1170, 2532}, "0,102,1170,2298", 132},
-        SafeAreaCase{"HomeBottomInsetOnly", ScreenKind::Home, {540, 960}, "0,60,540,900", 0},
+        SafeAreaCase{"HomeNotchAtTheDefaultSize", ScreenKind::Home, {540, 960}, "0,120,1080,1680", 120},
+        SafeAreaCase{"HomeNotchOnATallPhone", ScreenKind::Home, {1170, 2532}, "0,132,1170,2298", 132},
+        SafeAreaCase{"HomeBottomInsetOnly", ScreenKind::Home, {540, 960}, "0,0,540,900", 0},
         SafeAreaCase{"LaunchErrorNotch", ScreenKind::LaunchError, {1080, 1920}, "0,120,1080,1680", 120}),
     [](const ::testing::TestParamInfo<SafeAreaCase>& pInfo) { return std::string(pInfo.param.name); });
 
