@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 // Canvas, CanvasGroup, Image, Text, Button, Toggle, ToggleGroup, Slider, InputField, Dropdown,
 // ScrollRect, RectMask (also as Mask), InvertMask, VerticalLayoutGroup, HorizontalLayoutGroup,
-// LayoutElement, ContentSizeFitter.
+// LayoutElement, ContentSizeFitter, ParticleSystem.
 void RegisterUiComponents(ComponentRegistry& pRegistry);
 
 }  // namespace Engine

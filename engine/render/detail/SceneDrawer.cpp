@@ -19,6 +19,7 @@
 #include "engine/render/detail/DrawCommand.h"
 #include "engine/render/detail/TextRaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParticleSystem.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiMetrics.h"
@@ -282,14 +283,26 @@ struct SceneDrawer::Impl {
     }
 
     // What an object's own graphics may cover, in its parent's space before its own scale and
-    // rotation: its rectangle, and a text's block where it runs over it.
+    // rotation: its rectangle, a text's block where it runs over it, and live particles.
     static Rect OwnExtent(const GameObject& pObject, const Rect& pRect) {
         Rect extent = pRect;
         for (auto& component : pObject.components()) {
             if (!component->enabled()) continue;
-            if (auto* text = dynamic_cast<const Text*>(component.get())) extent = Union(extent, TextExtent(*text, pRect));
+            if (auto* text = dynamic_cast<const Text*>(component.get())) {
+                extent = Union(extent, TextExtent(*text, pRect));
+            } else if (auto* particles = dynamic_cast<const ParticleSystem*>(component.get())) {
+                if (auto bounds = particles->Bounds()) {
+                    Vec2 pivot = PivotPoint(pObject, pRect);
+                    extent = Union(extent, {pivot.x + bounds->x, pivot.y + bounds->y, bounds->w, bounds->h});
+                }
+            }
         }
         return extent;
+    }
+
+    static Vec2 PivotPoint(const GameObject& pObject, const Rect& pRect) {
+        Vec2 pivot = pObject.rect().pivot;
+        return {pRect.x + pRect.w * pivot.x, pRect.y + pRect.h * pivot.y};
     }
 
     // The object with everything below it, in its parent's space (rotated or scaled objects
@@ -515,6 +528,34 @@ struct SceneDrawer::Impl {
         }
     }
 
+    // Each live particle as its sprite's whole frame (or a filled square) centred on its place.
+    void EmitParticles(const UiNodeState& pState, const ParticleSystem& pSystem) {
+        if (pSystem.particleCount() == 0) return;
+        Tex* tex = nullptr;
+        float src[4] = {0, 0, 0, 0};
+        if (const std::string& name = pSystem.settings().sprite; !name.empty()) {
+            Sprite& sprite = ResolveSprite(name);
+            if (sprite.tex && sprite.tex->texture) {
+                tex = sprite.tex;
+                const SpriteFrame& f = sprite.frame;
+                bool whole = f.w <= 0 || f.h <= 0;
+                src[0] = whole ? 0.0f : static_cast<float>(f.x);
+                src[1] = whole ? 0.0f : static_cast<float>(f.y);
+                src[2] = static_cast<float>(whole ? tex->w : f.w);
+                src[3] = static_cast<float>(whole ? tex->h : f.h);
+            }
+        }
+        SetClips(pState, false);
+        Vec2 pivot = PivotPoint(*pState.object, pState.rect);
+        for (const ParticleSystem::Particle& particle : pSystem.particles()) {
+            Color color = pSystem.ColorOf(particle);
+            color.a *= pState.alpha;
+            float size = pSystem.SizeOf(particle);
+            Vec2 at = pivot + particle.position;
+            Quad(pState, {at.x - size / 2, at.y - size / 2, size, size}, tex, src, ToRgba(color));
+        }
+    }
+
     void Sliced(const UiNodeState& pState, const Image& pImage, Rect pRect, Tex* pTex, const float pSrc[4], const int* pBorder,
                 Rgba pColor) {
         Rect r = pRect;
@@ -680,7 +721,8 @@ struct SceneDrawer::Impl {
                     if (!component->enabled()) continue;
                     auto* image = dynamic_cast<Image*>(component.get());
                     auto* text = image ? nullptr : dynamic_cast<Text*>(component.get());
-                    if (!image && !text) continue;
+                    auto* particles = image || text ? nullptr : dynamic_cast<ParticleSystem*>(component.get());
+                    if (!image && !text && !particles) continue;
                     if (cull) {
                         if (!own) own = Transformed(pState.toTarget, OwnExtent(object, pState.rect));
                         // An invert mask draws around the hole, inside the clip the mask lies in.
@@ -689,8 +731,10 @@ struct SceneDrawer::Impl {
                     }
                     if (image)
                         EmitImage(pState, *image);
-                    else
+                    else if (text)
                         EmitText(pState, *text);
+                    else
+                        EmitParticles(pState, *particles);
                 }
             }
             if (!cull || object.ChildCount() == 0) return true;
