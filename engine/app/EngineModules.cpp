@@ -1,8 +1,10 @@
 #include "engine/app/EngineModules.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "engine/anim/TweenEngine.h"
 #include "engine/app/AppLoop.h"
@@ -22,14 +24,41 @@ namespace Engine {
 namespace {
 
 bool gInstalled = false;
+bool gPaced = false;
 std::chrono::steady_clock::time_point gLastFrame;
+
+// Set by the signal handler, read by StepFrame: the handler itself may do nothing else.
+volatile std::sig_atomic_t gQuitSignal = 0;
+struct sigaction gPreviousInt{};
+struct sigaction gPreviousTerm{};
+
+extern "C" void OnQuitSignal(int) { gQuitSignal = 1; }
+
+void InstallQuitSignals() {
+    gQuitSignal = 0;
+    struct sigaction action{};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // One-shot: a second signal finds the default handling and ends a run that no longer
+    // steps its frames. Interrupted system calls elsewhere (the audio thread) carry on.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, &gPreviousInt);
+    sigaction(SIGTERM, &action, &gPreviousTerm);
+}
+
+void UninstallQuitSignals() {
+    sigaction(SIGINT, &gPreviousInt, nullptr);
+    sigaction(SIGTERM, &gPreviousTerm, nullptr);
+    gQuitSignal = 0;
+}
 
 void TraceRequest(const WebRequest& pRequest) {
     if (!Trace::IsOpen()) return;
     Trace::Write("http", {{"method", pRequest.Method()},
                           {"path", WebRequest::PathOf(pRequest.Url())},
                           {"status", static_cast<double>(pRequest.Status())},
-                          {"ms", static_cast<double>(pRequest.ElapsedMs())}});
+                          {"ms", static_cast<double>(pRequest.ElapsedMs())},
+                          {"failure", WebRequest::FailureName(pRequest.Failure())}});
 }
 
 }  // namespace
@@ -64,26 +93,50 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
     loop.AddHook(FramePhase::Routines, [] { RoutineRunner::Default().Update(); });
     loop.AddHook(FramePhase::Tweens,
                  [] { TweenEngine::Default().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+    gPaced = false;
+    InstallQuitSignals();
     gInstalled = true;
     return true;
 }
 
 void StepFrame() {
+    using Clock = std::chrono::steady_clock;
     auto& loop = AppLoop::Instance();
     if (loop.IsSimulated()) {
-        WebRequestSystem::Default().WaitForActivity(static_cast<int>(loop.FixedStep() * 1000));
+        if (gPaced) {
+            // Due one step after the previous frame started. A late frame starts at once and the
+            // pace goes on from there: a stall is not made up with a burst of frames.
+            auto due = gLastFrame + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<float>(loop.FixedStep()));
+            auto now = Clock::now();
+            if (now < due) {
+                std::this_thread::sleep_until(due);
+                now = due;
+            }
+            gLastFrame = now;
+        } else {
+            WebRequestSystem::Default().WaitForActivity(static_cast<int>(loop.FixedStep() * 1000));
+        }
         loop.Step(loop.FixedStep());
-        return;
+    } else {
+        auto now = Clock::now();
+        float delta = std::chrono::duration<float>(now - gLastFrame).count();
+        gLastFrame = now;
+        loop.Step(delta);
     }
-    auto now = std::chrono::steady_clock::now();
-    float delta = std::chrono::duration<float>(now - gLastFrame).count();
-    gLastFrame = now;
-    loop.Step(delta);
+    if (gQuitSignal && !loop.QuitRequested()) loop.RequestQuit(0);
+}
+
+void PaceFramesToRealTime(bool pOn) {
+    if (pOn && !gPaced) gLastFrame = std::chrono::steady_clock::now();
+    gPaced = pOn;
 }
 
 void UninstallEngineModules() {
     if (!gInstalled) return;
     gInstalled = false;
+    gPaced = false;
+    UninstallQuitSignals();
     AppLoop::Instance().Reset();
     TweenEngine::Default().KillAll();
     RoutineRunner::Default().StopAll();
