@@ -86,6 +86,7 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
     }
     auto& web = WebRequestSystem::Default();
     web.SetCaFile(pOptions.caFile);
+    web.SetTimeoutLimit(0);
     web.SetCompletionObserver(TraceRequest);
 
     auto& loop = AppLoop::Instance();

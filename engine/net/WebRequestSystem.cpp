@@ -21,6 +21,7 @@ struct WebRequestTransfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string caFile;  // the bundle this request trusts, named in an untrusted-certificate failure
+    double timeoutSeconds = 0;  // the time-out it was sent with (0: none)
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t OnBody(char* pData, size_t pSize, size_t pCount, void* pUser) {
@@ -262,7 +263,10 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request._timeoutSeconds * 1000.0));
+    transfer->timeoutSeconds = request._timeoutSeconds;
+    if (_timeoutLimit > 0 && (transfer->timeoutSeconds <= 0 || transfer->timeoutSeconds > _timeoutLimit))
+        transfer->timeoutSeconds = _timeoutLimit;
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer->timeoutSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Naming the bundle and no CA folder keeps curl from re-reading the system store for every
@@ -349,7 +353,7 @@ void WebRequestSystem::Finish(WebRequestTransfer& pTransfer, int pCurlCode) {
             if (request->_error.empty()) request->_error = "Request failed";
             auto [kind, plain] =
                 Describe(static_cast<CURLcode>(pCurlCode), request->_error, WebRequest::UrlForLog(last),
-                         pTransfer.caFile, request->_timeoutSeconds);
+                         pTransfer.caFile, pTransfer.timeoutSeconds);
             request->_failure = kind;
             request->_failureText = std::move(plain);
         }

@@ -43,6 +43,11 @@ public:
     void SetCompletionObserver(CompletionObserver pObserver) { _observer = std::move(pObserver); }
     // Keep-alive between requests; on by default. Off closes each connection after use.
     void SetConnectionReuse(bool pReuse) { _reuse = pReuse; }
+    // The longest any request sent afterwards waits for its reply, in seconds: a request with a
+    // longer time-out of its own, or none, gives up after this long. 0 (the default): each
+    // request's own time-out. Lets a test see a client's time-out happen without waiting it out.
+    void SetTimeoutLimit(double pSeconds) { _timeoutLimit = pSeconds < 0 ? 0 : pSeconds; }
+    double TimeoutLimit() const { return _timeoutLimit; }
 
     void AbortAll();
     // Aborts everything and lets go of every connection; the system works again on next Send.
@@ -60,6 +65,7 @@ private:
     std::string _caFile;
     CompletionObserver _observer;
     bool _reuse = true;
+    double _timeoutLimit = 0;
 };
 
 }  // namespace Engine

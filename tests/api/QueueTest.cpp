@@ -1,10 +1,10 @@
 // The request queue against the real service: access tokens, order, one request at a time.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "app/api/AuthDataManager.h"
+#include "engine/app/AppLoop.h"
 #include "engine/net/WebRequestSystem.h"
 #include "tests/api/support/ApiFixture.h"
 
@@ -14,6 +14,16 @@ using namespace QelApiTest;
 namespace {
 
 using QueueTest = ApiFixture;
+
+// One frame that lasts pSeconds on the simulated clock and does not wait for the network: the
+// client's clock moves on while the service, on real time, has hardly noticed.
+void LongFrame(float pSeconds) {
+    auto& loop = Engine::AppLoop::Instance();
+    float step = loop.FixedStep();
+    loop.SetFixedStep(pSeconds);
+    loop.Step(pSeconds);
+    loop.SetFixedStep(step);
+}
 
 TEST_F(QueueTest, TwoRequestsQueuedInOneFrameWithoutATokenLeaveTokenFirstTokenSecond) {
     Captured first, second;
@@ -74,12 +84,11 @@ TEST_F(QueueTest, ACallbackMayQueueARequestThatLeavesAfterTheOnesAlreadyQueued) 
 }
 
 // Failed sign-ins are slowed down by the service: a slow request holds the queue while the
-// client's token lifetime runs out.
+// client's token lifetime runs out (on the client's clock, moved on past it in one frame).
 class TokenExpiryTest : public ApiFixture {
 protected:
     std::vector<std::string> ServiceSettings() const override {
-        // The service counts whole seconds: a token of 2 s lives at least 1 s of real time there.
-        return {"token.expiresIn=2", "login.slowdownAfter=0", "login.delayMs=5000", "login.maxDelayMs=5000"};
+        return {"token.expiresIn=2", "login.slowdownAfter=0", "login.delayMs=200", "login.maxDelayMs=200"};
     }
 };
 
@@ -99,6 +108,9 @@ TEST_F(TokenExpiryTest, ATokenThatExpiresWhileRequestsWaitIsSentUntilARequestFet
         [&](const ApiData&, bool, const FailureDetailsPtr&) { Api().DebugCall(fetchedAgain.Callback()); });
     Api().GameData({}, last.Callback());
     Api().SegmentData({}, {});
+    ASSERT_TRUE(_engine.RunUntil([&] { return _sent.size() == 2; }));
+    ASSERT_GT(Api().AccessTokenTimeout(), 0) << "the token is still valid when the slow sign-in leaves";
+    LongFrame(3);
     ASSERT_TRUE(RunUntilDone(fetchedAgain, 60));
 
     EXPECT_EQ(SentPaths(), (std::vector<std::string>{
@@ -116,19 +128,19 @@ TEST_F(TokenExpiryTest, ATokenThatExpiresWhileRequestsWaitIsSentUntilARequestFet
     EXPECT_TRUE(last.done);
 }
 
-// The service forgets its tokens after two seconds of real time (whole seconds: at least one);
-// the client's clock, simulated, still counts the token as valid.
-class TokenRefusedTest : public ApiFixture {
-protected:
-    std::vector<std::string> ServiceSettings() const override { return {"token.expiresIn=2"}; }
-};
+// The service forgets its tokens (it starts again on the same address with a fresh database)
+// while the client still counts its token as valid.
+using TokenRefusedTest = ApiFixture;
 
 TEST_F(TokenRefusedTest, ATokenTheServiceRefusesIsDroppedSoThatTheNextRequestFetchesAnother) {
     Captured first, refused, after;
     Api().GetFeaturedReward(first.Callback());
     ASSERT_TRUE(RunUntilDone(first));
     ASSERT_TRUE(first.success);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    _service->Kill();
+    for (const char* file : {"/qelworld.db", "/qelworld.db-wal", "/qelworld.db-shm"})
+        std::filesystem::remove(_service->DataDir() + file);
+    ASSERT_TRUE(_service->Start()) << _service->StartError();
     ASSERT_GT(Api().AccessTokenTimeout(), 0) << "the client still counts the token as valid";
 
     Api().GetFeaturedReward(refused.Callback());

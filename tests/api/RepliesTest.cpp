@@ -8,6 +8,7 @@
 #include "app/api/AuthDataManager.h"
 #include "app/frame/Notifications.h"
 #include "engine/core/GameObject.h"
+#include "engine/net/WebRequestSystem.h"
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
 #include "tests/api/support/ApiFixture.h"
@@ -250,12 +251,17 @@ TEST_F(PeerRepliesTest, TheFailedPromotionCheckIsLoggedWithoutItsQuery) {
 }
 
 TEST_F(PeerRepliesTest, AHungTokenRequestGivesUpAfterFiveSecondsAndTheQueueGoesOn) {
+    // The client gives every request five seconds; the engine cuts that wait short here, so
+    // that the time-out happens without being sat out.
+    Engine::WebRequestSystem::Default().SetTimeoutLimit(0.25);
     _holdTokens = true;
     Serve(200, R"({"title":"Mug"})");
     Captured reply;
     Api().GetFeaturedReward(reply.Callback());
     ASSERT_TRUE(RunUntilDone(reply, 60));
     _peer->Gate().Open();
+    ASSERT_FALSE(_sent.empty());
+    EXPECT_EQ(_sent[0].timeout, 5.0) << "the token request's own time-out";
     EXPECT_TRUE(reply.success) << "the request after the failed token fetch still goes out";
     EXPECT_FALSE(_sawToken) << "without a token, the request leaves without the header";
     EXPECT_FALSE(Api().HasAccessToken());

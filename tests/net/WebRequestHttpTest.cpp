@@ -154,6 +154,21 @@ TEST_F(WebRequestHttpTest, TimeOutEndsTheRequestWithAnError) {
     EXPECT_EQ(_seen, (std::vector<std::string>{"GET /slow 0"}));
 }
 
+TEST_F(WebRequestHttpTest, TheTimeOutLimitShortensLongerAndMissingTimeOutsOnly) {
+    _system->SetTimeoutLimit(0.2);
+    const std::string within = "no answer from " + _server.Url("/slow") + " (no reply within ";
+    auto longer = Run("GET", _server.Url("/slow"), "", 30);
+    EXPECT_EQ(longer->FailureText(), within + "0.2 s)");
+    EXPECT_EQ(longer->Timeout(), 30) << "the request keeps its own time-out";
+    auto none = Run("GET", _server.Url("/slow"));
+    EXPECT_EQ(none->FailureText(), within + "0.2 s)");
+    auto shorter = Run("GET", _server.Url("/slow"), "", 0.1);
+    EXPECT_EQ(shorter->FailureText(), within + "0.1 s)");
+    auto quick = Run("GET", _server.Url("/echo"), "", 30);
+    EXPECT_EQ(quick->Status(), 200);
+    EXPECT_EQ(quick->Error(), "");
+}
+
 TEST_F(WebRequestHttpTest, AbortEndsARunningRequestOnce) {
     auto request = std::make_shared<WebRequest>("GET", _server.Url("/slow"));
     _system->Send(request);

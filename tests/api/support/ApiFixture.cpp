@@ -38,6 +38,7 @@ void ApiFixture::SetUp() {
             for (const auto& [name, value] : pRequest.Headers())
                 if (name == "Access-Token") sent.token = value;
             sent.tokenTimeout = AuthDataManager::Existing()->AccessTokenTimeout();
+            sent.timeout = pRequest.Timeout();
             sent.overlay = pRecord.Overlay;
             _sent.push_back(sent);
         });

@@ -21,6 +21,7 @@ struct SentRequest {
     std::string path;                  // "/v8/auth/login"
     std::optional<std::string> token;  // the Access-Token header, when there was one
     float tokenTimeout = 0;            // the client's token lifetime left at that moment
+    double timeout = 0;                // the request's own time-out, in seconds
     bool overlay = false;
 };
 
