@@ -1,5 +1,6 @@
 // Frame cost of the offscreen renderer: a 300-element UI tree (sliced panels, sprites, texts,
-// translucent layers) drawn in full every frame, and an idle frame in which nothing changed.
+// translucent layers) drawn in full every frame, an idle frame in which nothing changed, and a
+// page many screens tall that should cost what its visible screen costs.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 #include "engine/render/TextureProvider.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 
@@ -152,6 +154,90 @@ void BM_IdleFrame(benchmark::State& pState) {
     pState.counters["drawn"] = static_cast<double>(scene.target->FramesDrawn());
 }
 BENCHMARK(BM_IdleFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond);
+
+// A scrolling page twenty screens tall: a masked viewport over content of 100 cards of ten
+// elements (about 1000 objects), scrolled to its top, against the first screen's cards alone.
+constexpr int PAGE_SCREENS = 20;
+constexpr int CARDS_PER_SCREEN = 5;
+
+GameObject* BuildPage(int pCards) {
+    GameObject* root = GameObject::Create("Canvas");
+    root->rect().Stretch();
+    AddImage(root, "Background", {}, {}, {0.99f, 0.95f, 0.87f, 1}, nullptr, false)->gameObject()->rect().Stretch();
+    GameObject* viewport = GameObject::Create("Viewport", root);
+    viewport->rect().Stretch();
+    viewport->AddComponent<RectMask>()->SetShowMaskGraphic(false);
+    GameObject* content = GameObject::Create("Content", viewport);
+    float height = PAGE_SCREENS * 1920.0f;
+    content->rect().anchorMin = content->rect().anchorMax = content->rect().pivot = {0.5f, 1};
+    content->rect().sizeDelta = {1080, height};
+    float pitch = 1920.0f / CARDS_PER_SCREEN;
+    for (int i = 0; i < pCards; ++i) {
+        Vec2 pos{0, height / 2 - pitch / 2 - i * pitch};
+        GameObject* c = AddImage(content, "Card", pos, {980, pitch - 30}, {1, 1, 1, 1}, "ui/panel", true)->gameObject();
+        AddImage(c, "Icon", {-380, 0}, {200, 200}, {1, 1, 1, 1}, "ui/icon", false);
+        AddText(c, "Destination " + std::to_string(i + 1), {60, 90}, {600, 70}, 48);
+        AddText(c, "3 of 5 games", {60, 20}, {600, 50}, 32);
+        Image* button = AddImage(c, "Button", {200, -90}, {300, 80}, {0.3f, 0.76f, 0.37f, 1}, "ui/panel", true);
+        AddText(button->gameObject(), "PLAY", {}, {300, 80}, 40)->SetColor({1, 1, 1, 1});
+        AddImage(c, "Badge", {-120, -90}, {160, 60}, {0.95f, 0.4f, 0.3f, 0.9f}, nullptr, false);
+        AddText(c, std::to_string(100 * i), {-120, -90}, {160, 60}, 32);
+        AddImage(c, "Dot", {440, 130}, {30, 30}, {0.4f, 0.4f, 0.9f, 1}, "ui/icon", false);
+    }
+    return root;
+}
+
+struct PageScene {
+    std::unique_ptr<OffscreenRenderer> target;
+    std::string art;
+    int provider = 0;
+
+    PageScene(int pCards, bool pCull) {
+        std::string error;
+        target = OffscreenRenderer::Create(540, 960, &error);
+        art = MakeArt();
+        provider = Textures::AddProvider(std::make_unique<FolderAtlasProvider>(art));
+        BuildPage(pCards);
+        if (!target) return;
+        target->SetCulling(pCull);
+        target->Render();
+    }
+    ~PageScene() {
+        World::Instance().Reset();
+        Textures::RemoveProvider(provider);
+        target.reset();
+        Screen::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(art, ec);
+    }
+};
+
+void DrawPage(benchmark::State& pState, int pCards, bool pCull) {
+    PageScene scene(pCards, pCull);
+    if (!scene.target) {
+        pState.SkipWithError("no offscreen target");
+        return;
+    }
+    for (auto _ : pState) {
+        scene.target->Invalidate();
+        benchmark::DoNotOptimize(scene.target->Render());
+    }
+    pState.counters["commands"] = static_cast<double>(scene.target->LastCommandCount());
+}
+
+// Argument: culling on (1) or off (0).
+void BM_TallPage(benchmark::State& pState) { DrawPage(pState, PAGE_SCREENS * CARDS_PER_SCREEN, pState.range(0) != 0); }
+BENCHMARK(BM_TallPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_TallPageVisibleCardsAlone(benchmark::State& pState) { DrawPage(pState, CARDS_PER_SCREEN, true); }
+BENCHMARK(BM_TallPageVisibleCardsAlone)->Unit(benchmark::kMillisecond);
+
+// The page's idle frame (built and compared, not drawn) with culling on and off.
+void BM_TallPageIdle(benchmark::State& pState) {
+    PageScene scene(PAGE_SCREENS * CARDS_PER_SCREEN, pState.range(0) != 0);
+    for (auto _ : pState) benchmark::DoNotOptimize(scene.target->Render());
+}
+BENCHMARK(BM_TallPageIdle)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
