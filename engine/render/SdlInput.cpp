@@ -47,14 +47,24 @@ bool TranslateSdlEvent(const SDL_Event& pEvent, Vec2 pScale, EventSystem& pEvent
             return true;
         }
         case SDL_MOUSEWHEEL: {
+            const SDL_MouseWheelEvent& wheel = pEvent.wheel;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            // Where the pointer was when the wheel turned, not where it is by the time we poll.
+            Vec2 position = at(wheel.mouseX, wheel.mouseY);
+#else
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            PointerEvent e;
-            e.action = PointerAction::Scroll;
-            e.position = at(x, y);
-            float flip = pEvent.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            e.scroll = {pEvent.wheel.x * flip, pEvent.wheel.y * flip};
-            pEvents.InjectPointer(e);
+            Vec2 position = at(x, y);
+#endif
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+            // Touchpads turn by fractions of a step.
+            Vec2 steps{wheel.preciseX, wheel.preciseY};
+#else
+            Vec2 steps{static_cast<float>(wheel.x), static_cast<float>(wheel.y)};
+#endif
+            // "Natural" scrolling reports the wheel reversed; the UI wants the turn itself.
+            if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = steps * -1.0f;
+            pEvents.InjectScroll(position, steps);
             return true;
         }
         case SDL_KEYDOWN: {

@@ -15,7 +15,8 @@ class EventSystem;
 Key KeyFromSdlKeycode(int32_t pKeycode);
 
 // Hands one SDL event to the event system. pPixelsPerPoint converts window coordinates into
-// target pixels (above 1 on high-DPI screens). Returns false for events it does not map.
+// target pixels (above 1 on high-DPI screens). A mouse wheel becomes a scroll at the pointer's
+// position in steps, y up for a turn away from the user. Returns false for events it does not map.
 bool TranslateSdlEvent(const SDL_Event& pEvent, Vec2 pPixelsPerPoint, EventSystem& pEvents);
 
 }  // namespace Engine

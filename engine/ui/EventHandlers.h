@@ -67,6 +67,9 @@ public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& pData) = 0;
 };
+// A mouse wheel (or a two-finger swipe on a touchpad) turned over the object; scrollDelta holds
+// the steps, y up for a wheel turned away from the user. Only the first handler up from the
+// object under the pointer receives it, so an inner scroll view keeps the wheel from an outer one.
 class IScrollHandler {
 public:
     virtual ~IScrollHandler() = default;

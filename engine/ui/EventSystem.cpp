@@ -71,6 +71,14 @@ void EventSystem::InjectPointer(const PointerEvent& pEvent) {
     _queue.push_back({Queued::Kind::Pointer, pEvent, {}, {}});
 }
 
+void EventSystem::InjectScroll(Vec2 pPosition, Vec2 pSteps) {
+    PointerEvent event;
+    event.action = PointerAction::Scroll;
+    event.position = pPosition;
+    event.scroll = pSteps;
+    InjectPointer(event);
+}
+
 void EventSystem::InjectKey(const KeyEvent& pEvent) { _queue.push_back({Queued::Kind::Key, {}, pEvent, {}}); }
 
 void EventSystem::InjectText(const std::string& pUtf8) {
@@ -188,13 +196,7 @@ void EventSystem::HandlePointer(const PointerEvent& pEvent) {
         case PointerAction::Move:
             HandleMove();
             break;
-        case PointerAction::Scroll: {
-            GameObject* hit = Raycast(pEvent.position);
-            _data.hit = Weak<GameObject>(hit);
-            _data.scrollDelta = pEvent.scroll;
-            ExecuteUp<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(_data); });
-            break;
-        }
+        case PointerAction::Scroll: HandleScroll(Raycast(pEvent.position), pEvent.scroll); break;
     }
 }
 
@@ -252,6 +254,16 @@ void EventSystem::HandleMove() {
                 Execute<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(_data); });
     }
     UpdateHover(Raycast(_data.position));
+}
+
+void EventSystem::HandleScroll(GameObject* pHit, Vec2 pSteps) {
+    // The wheel turns where the pointer is, whether or not a move reported it there first.
+    UpdateHover(pHit);
+    if (pSteps.x == 0 && pSteps.y == 0) return;
+    _data.hit = Weak<GameObject>(pHit);
+    _data.scrollDelta = pSteps;
+    ExecuteUp<IScrollHandler>(pHit, [&](IScrollHandler& h) { h.OnScroll(_data); });
+    _data.scrollDelta = {};
 }
 
 void EventSystem::UpdateHover(GameObject* pHit) {

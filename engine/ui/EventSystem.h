@@ -1,8 +1,8 @@
 #pragma once
-// Routes input to the UI: pointer presses, releases, clicks and drags go to the topmost object
-// under the pointer that catches hits (images and texts marked as raycast targets, inside their
-// masks, under canvas groups that block raycasts) and from there up to the first object that
-// handles the event; keys and typed text go to the selected object, and keys it leaves to the
+// Routes input to the UI: pointer presses, releases, clicks, drags and wheel scrolls go to the
+// topmost object under the pointer that catches hits (images and texts marked as raycast
+// targets, inside their masks, under canvas groups that block raycasts) and from there up to the
+// first object that handles the event; keys and typed text go to the selected object, and keys it leaves to the
 // key listeners. Input is queued by Inject* (from the window, a script or a test) and routed
 // in the frame's input phase by ProcessEvents.
 #include <functional>
@@ -23,6 +23,9 @@ public:
     static EventSystem& Instance();
 
     void InjectPointer(const PointerEvent& pEvent);
+    // A wheel turned by pSteps (y up: away from the user) with the pointer at pPosition; the
+    // same as InjectPointer with a Scroll event.
+    void InjectScroll(Vec2 pPosition, Vec2 pSteps);
     void InjectKey(const KeyEvent& pEvent);
     void InjectText(const std::string& pUtf8);
     // Routes every queued event, in order.
@@ -67,6 +70,7 @@ private:
     void HandleDown(GameObject* pHit);
     void HandleUp(GameObject* pHit);
     void HandleMove();
+    void HandleScroll(GameObject* pHit, Vec2 pSteps);
     void HandleKey(const KeyEvent& pEvent);
     void HandleText(const std::string& pText);
     void UpdateHover(GameObject* pHit);
