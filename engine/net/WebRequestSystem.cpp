@@ -66,7 +66,7 @@ struct WebRequestTransfer {
 
 namespace {
 
-int64_t NowMs() {
+int64_t RequestClockMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -224,7 +224,7 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
         return;
     }
     request._sent = true;
-    request._startMs = NowMs();
+    request._startMs = RequestClockMs();
     if (request._done) {  // aborted before it left
         request._endMs = request._startMs;
         return;
@@ -245,7 +245,7 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
         request._error = refusal;
         request._failure = WebRequest::FailureKind::Invalid;
         request._failureText = refusal;
-        request._endMs = NowMs();
+        request._endMs = RequestClockMs();
         if (_observer) _observer(request);
         return;
     }
@@ -358,7 +358,7 @@ void WebRequestSystem::Finish(WebRequestTransfer& pTransfer, int pCurlCode) {
             request->_failureText = std::move(plain);
         }
         request->_done = true;
-        request->_endMs = NowMs();
+        request->_endMs = RequestClockMs();
     }
     Remove(pTransfer);
     if (_observer) _observer(*request);

@@ -27,6 +27,8 @@ Rgb Hex(const std::string& pText);
 // Channel-wise product with a tint given as "#rrggbb": what an image of that colour draws for
 // a sprite pixel of pSprite.
 Rgb Tinted(Rgb pSprite, Rgb pTint);
+// The dark plum that rims the logo's letters; nothing else on the splash or home is that dark.
+inline bool LogoRim(Rgb p) { return p.r < 110 && p.g < 80 && p.b > 50 && p.b > p.g; }
 
 class LookFixture : public ::testing::Test {
 protected:

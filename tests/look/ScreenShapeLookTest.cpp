@@ -154,8 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BlackoutShapeLook, ::testing::ValuesIn(SHAPES),
 
 // ---- the safe area ----
 
-// The dark plum that rims the logo's letters.
-bool LogoRim(Rgb p) { return p.r < 110 && p.g < 80 && p.b > 50 && p.b > p.g; }
 // The launch error's title, in its gold.
 bool TitleGold(Rgb p) { return Near(p, Hex("#ffc02e"), 30); }
 

@@ -15,9 +15,6 @@ using namespace Obrin::QELWorld;
 namespace LookTest {
 namespace {
 
-// The dark plum that rims the logo's letters; nothing else on the splash is that dark.
-bool LogoRim(Rgb p) { return p.r < 110 && p.g < 80 && p.b > 50 && p.b > p.g; }
-
 class SplashLook : public LookFixture {
 protected:
     void SetUp() override { Boot({"splash.minDelay=30"}); }
