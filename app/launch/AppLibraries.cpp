@@ -10,6 +10,7 @@
 #include "app/promo/PromoLibrary.h"
 #include "app/ui/UiLibrary.h"
 #include "app/views/ViewsLibrary.h"
+#include "engine/anim/AnimComponents.h"
 #include "engine/core/Resources.h"
 #include "engine/layout/ComponentRegistry.h"
 #include "engine/layout/Template.h"
@@ -32,6 +33,7 @@ void DeclareAppSettings() {
 
 void RegisterAppComponents() {
     Engine::RegisterUiComponents(Engine::ComponentRegistry::Instance());
+    Engine::RegisterAnimComponents(Engine::ComponentRegistry::Instance());
     for (const AppLibrary& library : AppLibraries())
         if (library.registerComponents) library.registerComponents();
 }

@@ -13,7 +13,8 @@ const std::vector<AppLibrary>& AppLibraries();
 
 // Declares every library's settings.
 void DeclareAppSettings();
-// Makes every component type of the engine's UI and of the app known to templates by class name.
+// Makes every component type of the engine (UI, animators) and of the app known to templates by
+// class name.
 void RegisterAppComponents();
 // Registers every library's commands on the facade.
 void RegisterAppCommands();
