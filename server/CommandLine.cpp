@@ -6,7 +6,8 @@ namespace QelServer {
 
 std::string UsageText() {
     return "usage: qelworld-server [--host 127.0.0.1] [--port N] [--data DIR] [--content FILE]\n"
-           "                       [--bundles DIR] [--no-tls] [--set KEY=VALUE]... [--quiet]\n\n"
+           "                       [--bundles DIR] [--no-tls] [--set KEY=VALUE]... [--quiet]\n"
+           "                       [--test-routes]\n\n"
            "  --host HOST      address to listen on (default 127.0.0.1)\n"
            "  --port N         port to listen on; 0 picks a free one (default 8443)\n"
            "  --data DIR       data folder: certificates, ca.pem, client.json, settings.json, the database\n"
@@ -16,7 +17,8 @@ std::string UsageText() {
            "  --bundles DIR    the built bundles, served below /bundles/\n"
            "  --no-tls         plain HTTP instead of HTTPS\n"
            "  --set KEY=VALUE  override a setting of DIR/settings.json\n"
-           "  --quiet          no log lines\n\n"
+           "  --quiet          no log lines\n"
+           "  --test-routes    POST /test/progress sets a member's progress (loopback callers only)\n\n"
            "On start it prints one line: listening on https://HOST:PORT/. SIGTERM or SIGINT stops it.\n";
 }
 
@@ -60,6 +62,8 @@ bool ParseCommandLine(int pArgc, char** pArgv, ServiceOptions& pOut, std::string
             pOut.Tls = false;
         } else if (arg == "--quiet") {
             pOut.Quiet = true;
+        } else if (arg == "--test-routes") {
+            pOut.TestRoutes = true;
         } else {
             return fail("unknown option '" + arg + "' (see --help)");
         }

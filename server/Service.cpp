@@ -171,6 +171,10 @@ bool Service::Impl::Prepare(std::string* pError) {
     RegisterBankRoutes();
     RegisterPromoRoutes();
     RegisterWebRoutes();
+    if (Options.TestRoutes) {
+        RegisterTestRoutes();
+        LogInfo("test routes are on (loopback callers only)");
+    }
     return true;
 }
 

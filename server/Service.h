@@ -14,6 +14,7 @@ struct ServiceOptions {
     std::string BundlesDir;   // "" = no /bundles/
     bool Tls = true;
     bool Quiet = false;                 // no log lines at all
+    bool TestRoutes = false;            // POST /test/progress for loopback callers (--test-routes)
     std::vector<std::string> Settings;  // "key=value" (--set)
 };
 

@@ -71,6 +71,7 @@ struct Service::Impl {
     void RegisterBankRoutes();     // BankRoutes.cpp
     void RegisterPromoRoutes();    // PromoRoutes.cpp
     void RegisterWebRoutes();      // WebRoutes.cpp
+    void RegisterTestRoutes();     // TestRoutes.cpp, with --test-routes only
 
     // Helpers for the handlers (ApiSupport.cpp).
     std::string Day() const;

@@ -11,10 +11,12 @@ std::string UniqueEmail(const std::string& pName) {
     return pName + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "@example.org";
 }
 
-LocalService::LocalService(std::vector<std::string> pSettings, bool pTls, std::string pBundlesDir)
+LocalService::LocalService(std::vector<std::string> pSettings, bool pTls, std::string pBundlesDir,
+                           bool pTestRoutes, std::string pHost)
     : _tls(pTls) {
     QelServer::ServiceOptions options;
-    options.Host = "127.0.0.1";
+    options.Host = std::move(pHost);
+    options.TestRoutes = pTestRoutes;
     options.Port = 0;
     options.DataDir = _dir.Path() + "/data";
     options.ContentFile = std::string(QEL_SOURCE_DIR) + "/server/content/worlds.json";
@@ -130,6 +132,10 @@ Wire::GameLoadResponse LocalService::GameLoad(const Session& pSession) {
     Reply reply = Call("POST", Wire::Endpoints::GAME_LOAD, request);
     EXPECT_EQ(reply.Status, 200) << reply.Body;
     return Parse<Wire::GameLoadResponse>(reply);
+}
+
+Reply LocalService::SetProgress(const std::string& pBody) {
+    return Client().Send("POST", "/test/progress", pBody);
 }
 
 int32_t LocalService::Balance(const Session& pSession) {

@@ -26,9 +26,11 @@ struct Session {
 
 class LocalService {
 public:
-    // pBundlesDir: served below /bundles/ when not empty.
+    // pBundlesDir: served below /bundles/ when not empty; pTestRoutes: as --test-routes; pHost:
+    // the address to listen on (the helpers still connect through 127.0.0.1).
     explicit LocalService(std::vector<std::string> pSettings = {}, bool pTls = true,
-                          std::string pBundlesDir = "");
+                          std::string pBundlesDir = "", bool pTestRoutes = false,
+                          std::string pHost = "127.0.0.1");
     ~LocalService();
 
     QelServer::Service& Server() { return *_service; }
@@ -54,6 +56,8 @@ public:
     Session FullMember(const std::string& pEmail);
     Wire::FullRegRequest FullRegistration(const std::string& pTicket) const;
     Wire::GameLoadResponse GameLoad(const Session& pSession);
+    // POST /test/progress with pBody (a JSON object).
+    Reply SetProgress(const std::string& pBody);
     int32_t Balance(const Session& pSession);
 
 private:
