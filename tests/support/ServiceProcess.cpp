@@ -27,8 +27,8 @@ std::string UniqueEmail(const std::string& pName) {
     return pName + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "@example.org";
 }
 
-ServiceProcess::ServiceProcess(std::string pDataDir, std::vector<std::string> pSettings)
-    : _dataDir(std::move(pDataDir)), _settings(std::move(pSettings)) {
+ServiceProcess::ServiceProcess(std::string pDataDir, std::vector<std::string> pSettings, bool pTestRoutes)
+    : _dataDir(std::move(pDataDir)), _settings(std::move(pSettings)), _testRoutes(pTestRoutes) {
     Start(0);
 }
 
@@ -45,6 +45,7 @@ bool ServiceProcess::Start(int pPort) {
         args.push_back("--set");
         args.push_back(setting);
     }
+    if (_testRoutes) args.push_back("--test-routes");
     // Made before the fork: the child of a process with threads may only call what is safe there.
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -143,6 +144,28 @@ int ServiceProcess::Post(const std::string& pEndpoint, const std::string& pBody,
     if (!reply) return 0;
     if (pReply) *pReply = reply->body;
     return reply->status;
+}
+
+int ServiceProcess::PostProgress(const std::string& pBody, std::string* pReply) {
+    auto reply = Send(CaFile(), _port, "/test/progress", pBody, {});
+    if (!reply) return 0;
+    if (pReply) *pReply = reply->body;
+    return reply->status;
+}
+
+bool ServiceProcess::CompleteWorlds(const std::string& pEmail, int pWorlds, std::string* pReply) {
+    return PostProgress(nlohmann::json{{"email", pEmail}, {"worldsComplete", pWorlds}}.dump(), pReply) == 200;
+}
+
+bool ServiceProcess::SetProgress(const std::string& pEmail, const std::vector<NodeProgress>& pNodes,
+                                 std::string* pReply) {
+    auto items = nlohmann::json::array();
+    for (const auto& node : pNodes)
+        items.push_back({{"world", node.World},
+                         {"destination", node.Destination},
+                         {"cleared", node.Cleared},
+                         {"entered", node.Entered}});
+    return PostProgress(nlohmann::json{{"email", pEmail}, {"progress", items}}.dump(), pReply) == 200;
 }
 
 Member ServiceProcess::SignUp(const std::string& pEmail, const std::string& pPassword) {
