@@ -30,6 +30,7 @@ AppLibrary LaunchLibrary() {
         s.Declare("launch.minMemoryMB", K::Int, "least system memory in MB").AtLeast(0);
         s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB").AtLeast(0);
         s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels from the top-left corner (fakes a notch)");
+        s.Declare("clock.utcStart", K::Text, "the wall time at start, ISO 8601 (2026-12-25T04:59:00Z); then the run's clock moves it");
     };
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();

@@ -39,6 +39,7 @@ struct PendingBind {
     Component* component;
     GameObject* node;
     std::map<std::string, std::string> paths;
+    FieldBinder::PathLists lists;
     std::string where;
 };
 
@@ -92,15 +93,26 @@ public:
             Component* raw = object->AttachComponent(std::move(component), type);
             if (spec.Has("fields")) {
                 Props fields = spec.Child("fields");
-                PendingBind bind{raw, object.get(), {}, where + " [" + type + "]"};
+                PendingBind bind{raw, object.get(), {}, {}, where + " [" + type + "]"};
                 for (const std::string& key : fields.Keys()) {
                     Props value = fields.Child(key);
-                    if (!value.IsString()) return Fail(bind.where + ": field '" + key + "' must name a node path");
-                    bind.paths[key] = value.AsString();
+                    if (value.IsString()) {
+                        bind.paths[key] = value.AsString();
+                        continue;
+                    }
+                    if (!value.IsArray())
+                        return Fail(bind.where + ": field '" + key + "' must name a node path or a list of them");
+                    std::vector<std::string>& list = bind.lists[key];
+                    for (const Props& item : value.Elements()) {
+                        if (!item.IsString())
+                            return Fail(bind.where + ": field '" + key + "', index " + std::to_string(list.size()) +
+                                        ": must name a node path");
+                        list.push_back(item.AsString());
+                    }
                 }
                 _binds.push_back(std::move(bind));
             } else {
-                _binds.push_back(PendingBind{raw, object.get(), {}, where + " [" + type + "]"});
+                _binds.push_back(PendingBind{raw, object.get(), {}, {}, where + " [" + type + "]"});
             }
         }
 
@@ -116,7 +128,7 @@ public:
         for (auto& bind : _binds) {
             GameObject* node = bind.node;
             FieldBinder binder(
-                bind.paths,
+                bind.paths, bind.lists,
                 [node](const std::string& pPath) -> GameObject* {
                     if (pPath.empty() || pPath == ".") return node;
                     return node->Find(pPath);
