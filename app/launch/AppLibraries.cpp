@@ -5,11 +5,13 @@
 #include "app/audio/AudioLibrary.h"
 #include "app/config/ConfigLibrary.h"
 #include "app/launch/LaunchLibrary.h"
+#include "app/model/ModelLibrary.h"
 #include "app/net/NetLibrary.h"
 #include "app/popups/PopupsLibrary.h"
 #include "app/promo/PromoLibrary.h"
 #include "app/ui/UiLibrary.h"
 #include "app/views/ViewsLibrary.h"
+#include "app/world/WorldLibrary.h"
 #include "engine/anim/AnimComponents.h"
 #include "engine/core/Resources.h"
 #include "engine/layout/ComponentRegistry.h"
@@ -21,7 +23,8 @@ namespace Obrin::QELWorld {
 const std::vector<AppLibrary>& AppLibraries() {
     static const std::vector<AppLibrary> libraries = {
         AudioLibrary(), AssetsLibrary(), UiLibrary(),   ViewsLibrary(), PopupsLibrary(),
-        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), LaunchLibrary(),
+        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(),
+        LaunchLibrary(),
     };
     return libraries;
 }

@@ -1,0 +1,615 @@
+#include "app/world/ViewWorldMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "app/api/AuthDataManager.h"
+#include "app/frame/Constants.h"
+#include "app/frame/Notifications.h"
+#include "app/frame/PopupLiteRegToken.h"
+#include "app/frame/PopupToken.h"
+#include "app/frame/RDebug.h"
+#include "app/frame/Timing.h"
+#include "app/messages/ApiConstants.h"
+#include "app/model/GameInfoTokenBody.h"
+#include "app/net/CachedImageManager.h"
+#include "app/world/CloudsController.h"
+#include "app/world/DestinationNode.h"
+#include "app/world/PageScroll.h"
+#include "app/world/ViewWorldMapMediator.h"
+#include "app/world/WorldContainer.h"
+#include "engine/anim/TweenHelpers.h"
+#include "engine/core/Props.h"
+#include "engine/core/RectLayout.h"
+#include "engine/core/UnusedAssets.h"
+#include "engine/core/WallClock.h"
+#include "engine/layout/FieldBinder.h"
+#include "engine/store/PlayerPrefs.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiTree.h"
+#include "mvc/Facade.h"
+
+namespace Obrin::QELWorld {
+namespace {
+
+constexpr float EPSILON = std::numeric_limits<float>::epsilon();
+constexpr float LIMIT_MARGIN = 50;
+
+// The y of an object's centre in canvas units, measured from the canvas's centre.
+float CanvasCentreY(const Engine::GameObject* pObject) {
+    Engine::Vec2 canvas = Engine::Screen::TargetToCanvas(Engine::UiTree::ScreenCenter(pObject));
+    return canvas.y - Engine::Screen::CanvasSize().y / 2;
+}
+
+// The object's vertical scale on the canvas (its own and its parents').
+float CanvasScaleY(const Engine::GameObject* pObject) {
+    float scale = 1;
+    for (const Engine::GameObject* o = pObject; o; o = o->parent()) scale *= o->rect().localScale.y;
+    return scale;
+}
+
+// "2026-12-25T00:00:00" of a map day.
+std::string DateTimeOfDay(int64_t pDay) {
+    Engine::WallClock::Date date = Engine::WallClock::DateOfDay(pDay);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT00:00:00", date.year, date.month, date.day);
+    return text;
+}
+
+// A date of birth in exactly "yyyy-MM-dd"; nullopt for anything else (or no such day).
+std::optional<Engine::WallClock::Date> ParseBirthDate(const std::string& pText) {
+    if (pText.size() != 10 || pText[4] != '-' || pText[7] != '-') return std::nullopt;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (pText[i] < '0' || pText[i] > '9') return std::nullopt;
+    Engine::WallClock::Date date{std::stoi(pText.substr(0, 4)), std::stoi(pText.substr(5, 2)),
+                                 std::stoi(pText.substr(8, 2))};
+    auto seconds = Engine::WallClock::ParseIso8601(pText);
+    if (!seconds) return std::nullopt;
+    Engine::WallClock::Date back = Engine::WallClock::DateOfDay(Engine::WallClock::DayNumber(*seconds, 0));
+    if (back.year != date.year || back.month != date.month || back.day != date.day) return std::nullopt;
+    return date;
+}
+
+// Whole number with group separators ("N0").
+std::string FormatN0(double pValue) {
+    long long rounded = std::llround(pValue);
+    std::string digits = std::to_string(rounded < 0 ? -rounded : rounded);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return rounded < 0 ? "-" + out : out;
+}
+
+int ChestAmount(const QelAppData& pApp, int pWorldIndex, bool pTokens) {
+    const int tokens[] = {pApp.app_world_1_chest_unlock_token_amount, pApp.app_world_2_chest_unlock_token_amount,
+                          pApp.app_world_3_chest_unlock_token_amount, pApp.app_world_4_chest_unlock_token_amount,
+                          pApp.app_world_5_chest_unlock_token_amount, pApp.app_world_6_chest_unlock_token_amount};
+    const int entries[] = {pApp.app_world_1_chest_unlock_entries_amount, pApp.app_world_2_chest_unlock_entries_amount,
+                           pApp.app_world_3_chest_unlock_entries_amount, pApp.app_world_4_chest_unlock_entries_amount,
+                           pApp.app_world_5_chest_unlock_entries_amount, pApp.app_world_6_chest_unlock_entries_amount};
+    if (pWorldIndex < 0 || pWorldIndex > 5) return 0;
+    return pTokens ? tokens[pWorldIndex] : entries[pWorldIndex];
+}
+
+void Send(const char* pName, Mvc::Body pBody = {}) { Mvc::Facade::Instance().SendNotification(pName, std::move(pBody)); }
+
+}  // namespace
+
+// ---- set-up ----
+
+bool ViewWorldMap::Configure(const Engine::Props& pProps, std::string*) {
+    _scrollPositionOffsets.clear();
+    for (const Engine::Props& offset : pProps.Array("scrollPositionOffsets"))
+        _scrollPositionOffsets.push_back(static_cast<float>(offset.AsNumber()));
+    _lockedNodeSprite = pProps.String("lockedNodeSprite", _lockedNodeSprite);
+    _treasureSprite = pProps.String("treasureSprite", _treasureSprite);
+    _allCompleteSprite = pProps.String("allCompleteSprite", _allCompleteSprite);
+    return true;
+}
+
+void ViewWorldMap::DeclareFields(Engine::FieldBinder& pBinder) {
+    pBinder.Bind("_scroll", _scroll);
+    pBinder.Bind("_scrollContent", _scrollContent);
+    pBinder.BindList("_worlds", _worlds);
+    pBinder.BindList("_worldTransforms", _worldTransforms);
+    pBinder.BindList("_clouds", _clouds);
+    pBinder.Bind("_ftuxOverlay", _ftuxOverlay);
+}
+
+void ViewWorldMap::Initialize() {
+    _worldLocked.assign(_worldTransforms.size(), true);
+    if (!_worldLocked.empty()) _worldLocked[0] = false;
+    WorldCompletion::Initialize(static_cast<int>(_worlds.size()));
+    _prevFrameDay = Today();
+    _prevFrameTimeSet = true;
+}
+
+void ViewWorldMap::BuildInterface() { SetInteractionsEnabled(false); }
+
+std::shared_ptr<ViewMediator> ViewWorldMap::CreateMediator() {
+    return Mediator::Create<ViewWorldMapMediator>(CreateMediatorName(), this);
+}
+
+ViewWorldMapMediator* ViewWorldMap::GetMediator() const {
+    return dynamic_cast<ViewWorldMapMediator*>(_mediator.get());
+}
+
+WorldContainer* ViewWorldMap::World(int pIndex) const {
+    return pIndex >= 0 && pIndex < WorldCount() ? _worlds[pIndex].Get() : nullptr;
+}
+
+PageScroll* ViewWorldMap::Scroll() const { return _scroll.Get(); }
+
+int64_t ViewWorldMap::Today() {
+    return Engine::WallClock::DayNumber(Engine::WallClock::UtcNow(), DAY_OFFSET_MINUTES);
+}
+
+void ViewWorldMap::OnDestroy() {
+    Unsubscribe();
+    KillById(FTUX_TWEEN_ID);
+    View::OnDestroy();
+}
+
+// ---- opening and closing ----
+
+void ViewWorldMap::ExitStasis(std::shared_ptr<ViewToken> pToken) {
+    View::ExitStasis(std::move(pToken));
+    ViewWorldMapMediator* mediator = GetMediator();
+    if (mediator) {
+        mediator->TrackEvent("Leanplum_Initialize");
+        mediator->TrackEvent("TRUSTe_Initialize");
+    }
+    AuthDataManager* api = AuthDataManager::Instance();
+    const MemberDetailResponse* member = api->GetMemberDetails();
+
+    Subscribe();
+    for (int i = WorldCount() - 1; i >= 0; --i)
+        if (WorldContainer* world = World(i)) world->BuildNodes();
+
+    _showingFTUX = !member && !FtuxOverlaySeen && !api->AutoLoggedIn();
+    if (Engine::CanvasGroup* overlay = _ftuxOverlay.Get()) overlay->gameObject()->SetActive(_showingFTUX);
+    if (PageScroll* scroll = Scroll()) scroll->DragEnabled = !_showingFTUX;
+
+    if (!Engine::PlayerPrefs::HasKey(HIW_SEEN)) {
+        if (mediator) mediator->RequestPopup(PopupName::PopupFirstTime);
+        Engine::PlayerPrefs::SetInt(HIW_SEEN, 1);
+        Engine::PlayerPrefs::Save();
+    }
+
+    if (_showingFTUX) {
+        if (mediator) mediator->TrackEvent("Unrecognized_User_Load");
+        if (Engine::CanvasGroup* overlay = _ftuxOverlay.Get()) {
+            overlay->SetAlpha(0);
+            Engine::TweenCanvasGroupAlpha(overlay, 1, FTUX_FADE_IN).SetEase(Engine::Ease::OutSine).SetId(FTUX_TWEEN_ID);
+        }
+    }
+
+    if (mediator) {
+        mediator->LoadTokenBalance();
+        mediator->LoadGameData();
+        if (member) {
+            mediator->TrackEvent("Hub_Load", {{"RegLevel", member->RegLevel}});
+            mediator->TrackAttribution(ATTR_HUB_LOAD);
+        }
+    }
+
+    SetupWorldPositions();
+    for (int i = 0; i < LatestUnlockedWorldIndex && i < static_cast<int>(_clouds.size()); ++i)
+        if (CloudsController* clouds = _clouds[i].Get()) clouds->AnimateClouds(0, 0);
+}
+
+void ViewWorldMap::EnterStasis() {
+    Unsubscribe();
+    KillById(FTUX_TWEEN_ID);
+    if (ViewWorldMapMediator* mediator = GetMediator()) mediator->StopMusic(_musicTrack, MUSIC_FADE_OUT);
+    _musicTrack = nullptr;
+    View::EnterStasis();
+}
+
+void ViewWorldMap::AnimateOut() {
+    SetInteractionsEnabled(false);
+    View::AnimateOut();
+}
+
+void ViewWorldMap::Subscribe() {
+    Unsubscribe();
+    for (int i = WorldCount() - 1; i >= 0; --i) {
+        WorldContainer* world = World(i);
+        if (!world) continue;
+        int selected = world->WorldNodeSelected().AddListener([this](DestinationNode* pNode) { OnWorldNodeSelected(pNode); });
+        int unlocked = world->NodeUnlocked().AddListener([this](DestinationNode* pNode) { OnNodeUnlocked(pNode); });
+        _listeners.resize(WorldCount(), {0, 0});
+        _listeners[i] = {selected, unlocked};
+    }
+}
+
+void ViewWorldMap::Unsubscribe() {
+    for (int i = 0; i < static_cast<int>(_listeners.size()); ++i) {
+        WorldContainer* world = World(i);
+        if (!world) continue;
+        if (_listeners[i].first) world->WorldNodeSelected().RemoveListener(_listeners[i].first);
+        if (_listeners[i].second) world->NodeUnlocked().RemoveListener(_listeners[i].second);
+    }
+    _listeners.clear();
+}
+
+// ---- every frame ----
+
+void ViewWorldMap::Update() {
+    int64_t today = Today();
+    if (_prevFrameTimeSet && today != _prevFrameDay) {
+        RDebug::Log("a new day: the map reloads");
+        Send(Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUPS_ALL);
+        if (ViewWorldMapMediator* mediator = GetMediator()) mediator->RequestLoadView(ViewName::WorldMap);
+    }
+    if (!_doOnce) {
+        _doOnce = true;
+        SetupPageScroll();
+    }
+    _prevFrameDay = today;
+    _prevFrameTimeSet = true;
+}
+
+// ---- placement and limits ----
+
+float ViewWorldMap::AspectFactor() {
+    int height = Engine::Screen::height();
+    return height > 0 ? static_cast<float>(Engine::Screen::width()) / static_cast<float>(height) * 1.5f : 1.5f;
+}
+
+void ViewWorldMap::SetupWorldPositions() {
+    float f = AspectFactor();
+    float heights = 0;
+    float offsets = 0;
+    for (size_t i = 1; i < _worldTransforms.size(); ++i) {
+        if (Engine::GameObject* below = _worldTransforms[i - 1].Get()) heights += below->rect().sizeDelta.y;
+        if (i < _scrollPositionOffsets.size()) offsets += _scrollPositionOffsets[i];
+        if (Engine::GameObject* world = _worldTransforms[i].Get())
+            Engine::GameObject::SetDrawn(world->rect().anchoredPosition.y, heights + f * offsets);
+    }
+}
+
+void ViewWorldMap::SetupPageScroll() {
+    PageScroll* scroll = Scroll();
+    if (!scroll) return;
+    float canvasHeight = Engine::Screen::CanvasSize().y;
+    int highest = -1;
+    for (int i = static_cast<int>(_worldLocked.size()) - 1; i >= 0; --i)
+        if (!_worldLocked[i]) {
+            highest = i;
+            break;
+        }
+    if (highest >= 0) {
+        float f = AspectFactor();
+        float sum = 0;
+        for (int i = 0; i <= highest && i < static_cast<int>(_worldTransforms.size()); ++i) {
+            Engine::GameObject* world = _worldTransforms[i].Get();
+            float offset = i < static_cast<int>(_scrollPositionOffsets.size()) ? _scrollPositionOffsets[i] : 0;
+            sum += (world ? world->rect().sizeDelta.y : 0) + f * offset - LIMIT_MARGIN;
+        }
+        scroll->SetSoftLimit(std::max(sum - canvasHeight, 0.0f));
+    }
+    scroll->UpperLimit = 0;
+    Engine::GameObject* content = _scrollContent.Get();
+    scroll->LowerLimit = content ? -Engine::RectLayout::Size(content).y : 0;
+}
+
+void ViewWorldMap::ClearPageScroll() { PageScroll::Clear(); }
+
+float ViewWorldMap::ScrollTargetOf(Engine::GameObject* pNode, bool pConvert) const {
+    Engine::GameObject* content = _scrollContent.Get();
+    if (!content) return 0;
+    float y = CanvasCentreY(pNode);
+    // As a vector in the content's frame: its scale only (the map does not turn).
+    if (pConvert) {
+        float scale = CanvasScaleY(content);
+        if (std::fabs(scale) > EPSILON) y /= scale;
+    }
+    return -(y - content->rect().anchoredPosition.y);
+}
+
+void ViewWorldMap::ScrollToNode(Engine::GameObject* pNode, bool pConvert) {
+    PageScroll* scroll = Scroll();
+    if (scroll && pNode) scroll->ScrollTo(ScrollTargetOf(pNode, pConvert));
+}
+
+// ---- game data ----
+
+void ViewWorldMap::InitializeWithGameData(const GameLoadResponse& pData) {
+    AuthDataManager* api = AuthDataManager::Instance();
+    if (!api->EMH().empty() && !api->GMT().empty()) HideFtuxOverlay(nullptr);
+    _gameData = pData.gameData;
+    _rewards = pData.rewards;
+    if (_gameData && _gameData->appData) {
+        const QelAppData& app = *_gameData->appData;
+        ApiConstants::SetPasswordUrls(app.mandate_password_url, app.reset_password_url, app.email_verification_url);
+    }
+    static const std::vector<QelContent> NO_CONTENT;
+    const std::vector<QelContent>& content = _gameData && _gameData->content ? *_gameData->content : NO_CONTENT;
+    for (int i = 0; i < WorldCount(); ++i)
+        if (WorldContainer* world = World(i)) world->InitializeWithWorldData(content);
+    UnlockNodes();
+    CheckWorldsComplete();
+    HandlePreloadedImages();
+}
+
+void ViewWorldMap::CheckWorldsComplete() {
+    std::vector<WorldContainer*> worlds;
+    for (int i = 0; i < WorldCount(); ++i) worlds.push_back(World(i));
+    WorldCompletion::CheckWorldsComplete(worlds);
+}
+
+void ViewWorldMap::UnlockNodes() {
+    bool allComplete = true;
+    int walked = 0;
+    while (walked < WorldCount()) {
+        WorldContainer* world = World(walked);
+        if (!world) {
+            allComplete = false;
+            break;
+        }
+        bool result = world->StartUnlocking();
+        auto data = world->GetProgressData(nullptr);
+        if (!data->WorldMaxedOut) allComplete = false;
+        if (!data->WorldComplete) break;
+        ++walked;
+        if (!result) break;
+    }
+    _allWorldsComplete = allComplete && WorldCount() > 0;
+
+    int reveal = 0;
+    for (int i = WorldCount() - 2; i >= 0; --i) {
+        WorldContainer* world = World(i);
+        if (world && world->GetProgressData(nullptr)->WorldComplete) {
+            reveal = i + 1;
+            break;
+        }
+    }
+    UnlockWorld(reveal);
+    if (LatestUnlockedWorldIndex == -1) LatestUnlockedWorldIndex = 0;
+    PlayMapMusic(walked + 1);
+    if (_allWorldsComplete)
+        ShowMessage("Way to Go!", "All worlds are complete! Come back tomorrow to play again!", "OK",
+                    _allCompleteSprite);
+}
+
+void ViewWorldMap::PlayMapMusic(int pWorldNumber) {
+    ViewWorldMapMediator* mediator = GetMediator();
+    if (!mediator) return;
+    std::string name = ConstantsAudio::MapMusic(pWorldNumber);
+    Core::Track* track = mediator->PlayMusic(name, BundleType::Audio);
+    // There is no music of its own for a map with every world complete: the last world's plays.
+    if (!track && pWorldNumber > 6) {
+        name = ConstantsAudio::MapMusic(6);
+        track = mediator->PlayMusic(name, BundleType::Audio);
+    }
+    _musicTrack = track;
+    _musicName = name;
+}
+
+void ViewWorldMap::UnlockWorld(int pWorldIndex) {
+    if (pWorldIndex < 0 || pWorldIndex >= static_cast<int>(_worldLocked.size())) return;
+    if (LatestUnlockedWorldIndex == -1) LatestUnlockedWorldIndex = pWorldIndex;
+    _worldLocked[pWorldIndex] = false;
+    SetupPageScroll();
+    for (int j = pWorldIndex; j >= 0; --j)
+        if (WorldContainer* world = World(j)) world->SetLocked(false);
+
+    float delay = 0, time = 0;
+    if (LatestUnlockedWorldIndex < pWorldIndex) {
+        WorldContainer* world = World(pWorldIndex);
+        DestinationNode* newest = world ? world->GetNewestNode() : nullptr;
+        if (newest) ScrollToNode(newest->gameObject(), true);
+        else if (world) ScrollToNode(world->gameObject(), false);
+        delay = REVEAL_CLOUD_DELAY;
+        time = REVEAL_CLOUD_TIME;
+    }
+    for (int j = LatestUnlockedWorldIndex - 1; j >= 0; --j)
+        if (j < static_cast<int>(_clouds.size()))
+            if (CloudsController* clouds = _clouds[j].Get()) clouds->AnimateClouds(0, 0);
+    int pair = pWorldIndex - 1;
+    if (pair >= 0 && pair < static_cast<int>(_clouds.size()))
+        if (CloudsController* clouds = _clouds[pair].Get()) clouds->AnimateClouds(delay, time);
+    LatestUnlockedWorldIndex = pWorldIndex;
+}
+
+void ViewWorldMap::HandlePreloadedImages() {
+    std::vector<std::string> load, release;
+    if (_gameData && _gameData->content) {
+        int current = LatestUnlockedWorldIndex + 1;
+        for (const QelContent& entry : *_gameData->content) {
+            if (!entry.actions) continue;
+            for (const QelAction& action : *entry.actions) {
+                if (action.type != "game" || action.game_class != "sweepstake") continue;
+                auto& list = action.world == current ? load : release;
+                for (const std::string* image : {&action.qel_world_header_image_fixed, &action.qel_world_tile_image_fixed})
+                    if (!image->empty()) list.push_back(*image);
+            }
+        }
+    }
+    std::set<std::string> loading(load.begin(), load.end());
+    if (CachedImageManager* images = CachedImageManager::Instance()) {
+        for (const std::string& image : release)
+            if (!loading.count(image)) images->ReleaseImage(image);
+        for (const std::string& image : load) images->BeginAssetLoad(image);
+    }
+    Engine::UnusedAssets::ReleaseAll();
+}
+
+// ---- taps ----
+
+void ViewWorldMap::ShowMessage(const std::string& pTitle, const std::string& pText, const std::string& pButton,
+                               const std::string& pIcon) {
+    if (ViewWorldMapMediator* mediator = GetMediator())
+        mediator->RequestPopup(
+            std::make_shared<PopupModalToken>(PopupName::PopupModal, nullptr, true, pTitle, pText, pButton, "", pIcon));
+}
+
+void ViewWorldMap::OnWorldNodeSelected(DestinationNode* pNode) {
+    if (!pNode) return;
+    if (Engine::CanvasGroup* overlay = _ftuxOverlay.Get(); overlay && overlay->gameObject()->activeSelf()) {
+        WorldContainer* first = World(0);
+        if (std::fabs(overlay->alpha() - 1) <= EPSILON && first && first->GetNode(0) == pNode) OnFtuxClick(pNode);
+        return;
+    }
+    if (pNode->IsUnlocking()) return;
+    ViewWorldMapMediator* mediator = GetMediator();
+    if (!mediator) return;
+    AuthDataManager* api = AuthDataManager::Instance();
+    if (api->GetMemberDetails() && api->CheckRegLevel() < 2) {
+        mediator->RequestPopup(std::make_shared<PopupLiteRegToken>(PopupName::PopupLiteReg, nullptr, LiteRegState::MiniRegPatch));
+        return;
+    }
+    mediator->PlaySound(Constants::Audio::NODE_TAP, BundleType::Audio, 1, 1, false);
+    WorldContainer* world = pNode->World();
+    if (_allWorldsComplete) {
+        ShowMessage("Way to Go!", "All worlds are complete! Come back tomorrow to play again!", "OK", _allCompleteSprite);
+    } else if ((pNode->IsComplete() == DestinationNode::MAX_LEVEL && pNode->IsEntrySubmitted()) ||
+               (pNode->IsTreasureChest() && pNode->IsEntrySubmitted())) {
+        ShowMessage("Way to Go!", "You've completed this level!\nPlease move on to your next destination!", "",
+                    _allCompleteSprite);
+    } else if (!pNode->Locked() && pNode->IsTreasureChest()) {
+        auto token = pNode->GetChestData();
+        if (_gameData && _gameData->appData) {
+            token->Tokens = ChestAmount(*_gameData->appData, token->World, true);
+            token->Entries = ChestAmount(*_gameData->appData, token->World, false);
+        }
+        mediator->RequestPopup(token);
+    } else if (!pNode->Locked()) {
+        auto body = std::make_shared<GameInfoTokenBody>();
+        if (world) body->ProgressData = world->GetProgressData(pNode);
+        Engine::Weak<ViewWorldMap> self(this);
+        auto token = std::make_shared<PopupToken>(PopupName::PopupGameInfo, [self](std::shared_ptr<PopupToken> pToken) {
+            if (ViewWorldMap* map = self.Get()) map->OnGamePopupResponse(std::move(pToken));
+        });
+        token->RequestBody = Mvc::Body(body);
+        mediator->RequestPopup(token);
+    } else if (pNode->IsTreasureChest()) {
+        ShowMessage("Treasure Chest Locked!",
+                    "To access, complete at least 1 Token Trek game and the sweeps opportunity in each previous destination.",
+                    "", _treasureSprite);
+    } else {
+        ShowMessage("Destination Locked", "Complete the Token Trek game on each previous level to gain access.", "",
+                    _lockedNodeSprite);
+    }
+}
+
+void ViewWorldMap::OnGamePopupResponse(std::shared_ptr<PopupToken> pToken) {
+    auto answer = pToken ? pToken->ResponseBody.As<PopupGameInfoToken>() : nullptr;
+    if (!answer || answer->FinalView != ViewName::TokenToss) return;
+    auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
+    token->Body = Mvc::Body(answer->ProgressData);
+    if (ViewWorldMapMediator* mediator = GetMediator()) mediator->RequestLoadView(token);
+}
+
+void ViewWorldMap::OnNodeUnlocked(DestinationNode* pNode) {
+    if (!pNode) return;
+    if (ViewWorldMapMediator* mediator = GetMediator())
+        mediator->PlaySound(Constants::Audio::NODE_UNLOCK, BundleType::Audio, 1, 1, false);
+    if (!_showingFTUX) ScrollToNode(pNode->gameObject(), true);
+}
+
+void ViewWorldMap::GoToNewestNode() {
+    DestinationNode* node = nullptr;
+    for (int i = static_cast<int>(_worldLocked.size()) - 1; i >= 0; --i)
+        if (!_worldLocked[i]) {
+            if (WorldContainer* world = World(i)) node = world->GetNewestNode();
+            break;
+        }
+    if (!node)
+        if (WorldContainer* first = World(0)) node = first->GetNewestNode();
+    if (node) OnWorldNodeSelected(node);
+}
+
+// ---- first-visit overlay ----
+
+void ViewWorldMap::OnFtuxClick(DestinationNode* pNode) {
+    _showingFTUX = false;
+    Engine::Weak<DestinationNode> node(pNode);
+    HideFtuxOverlay([this, node] {
+        if (DestinationNode* target = node.Get()) OnWorldNodeSelected(target);
+    });
+}
+
+void ViewWorldMap::HideFtuxOverlay(std::function<void()> pOnComplete) {
+    KillById(FTUX_TWEEN_ID);
+    Engine::CanvasGroup* overlay = _ftuxOverlay.Get();
+    auto finish = [this, pOnComplete = std::move(pOnComplete)] {
+        Engine::PlayerPrefs::SetInt(SEEN_FTUX_KEY, 1);
+        Engine::PlayerPrefs::Save();
+        if (PageScroll* scroll = Scroll()) scroll->DragEnabled = true;
+        if (Engine::CanvasGroup* group = _ftuxOverlay.Get()) group->gameObject()->SetActive(false);
+        FtuxOverlaySeen = true;
+        if (pOnComplete) pOnComplete();
+    };
+    if (!overlay) {
+        finish();
+        return;
+    }
+    Engine::TweenCanvasGroupAlpha(overlay, 0, FTUX_FADE_OUT)
+        .SetEase(Engine::Ease::OutSine)
+        .SetId(FTUX_TWEEN_ID)
+        .SetTarget(this)
+        .OnComplete(std::move(finish));
+}
+
+void ViewWorldMap::CheckTokenBalance() {
+    if (ViewWorldMapMediator* mediator = GetMediator()) mediator->LoadTokenBalance();
+}
+
+// ---- user attributes ----
+
+void ViewWorldMap::SendLoginAnalytics(const std::string& pSegmentation) {
+    if (auto attributes = GatherUserAnalyticData(pSegmentation))
+        Send(Notifications::ENGAGEMENT_ATTRIBUTES, Mvc::Body(attributes));
+}
+
+std::shared_ptr<UserAttributes> ViewWorldMap::GatherUserAnalyticData(const std::string& pSegments) const {
+    AuthDataManager* api = AuthDataManager::Instance();
+    const MemberDetailResponse* member = api->GetMemberDetails();
+    if (!member) return nullptr;
+    int level = api->CheckRegLevel();
+    int64_t today = Today();
+    auto attributes = std::make_shared<UserAttributes>();
+    attributes->Set("UCurrentSegments", pSegments);
+    attributes->Set("UQELRegLevel", member->RegLevel);
+    if (_rewards) attributes->Set("UCurrentQELLevel", _rewards->level_name);
+    if (level >= 2) {
+        attributes->Set("UFirstName", member->FirstName);
+        attributes->Set("ULastInitial", member->LastName.empty() ? std::string(".") : member->LastName.substr(0, 1) + ".");
+    }
+    if (level == 3) {
+        attributes->Set("UCity", member->City);
+        attributes->Set("UState", member->State);
+        attributes->Set("UGender", member->Title);
+        if (auto birth = ParseBirthDate(member->DateOfBirth)) {
+            auto seconds = Engine::WallClock::ParseIso8601(member->DateOfBirth);
+            int64_t days = today - Engine::WallClock::DayNumber(*seconds, 0);
+            attributes->Set("UAge", FormatN0(static_cast<double>(days) / 365.25));
+            attributes->Set("UBirthday", static_cast<int64_t>(birth->day));
+            attributes->Set("UBirthmonth", static_cast<int64_t>(birth->month));
+        }
+    }
+    if (level == 2) attributes->Set("UMiniRegPlus_date", DateTimeOfDay(today));
+    if (level == 3) attributes->Set("UFullReg_Date", DateTimeOfDay(today));
+    if (_rewards) attributes->Set("UCurrentTokens", static_cast<int64_t>(_rewards->balance));
+    if (_gameData && _gameData->appData) {
+        attributes->Set("UDaysReturnedTomorrow", static_cast<int64_t>(_gameData->appData->repeatVisitDays + 1));
+        attributes->Set("DaysReturned", static_cast<int64_t>(_gameData->appData->repeatVisitDays));
+    }
+    std::string subscriptions;
+    if (const auto* list = api->GetMemberSubscriptionDetails())
+        for (const SubscriptionStatusResponse& subscription : *list)
+            subscriptions += (subscriptions.empty() ? "" : ",") + subscription.SubscriptionCode;
+    attributes->Set("USubscriptions", subscriptions);
+    attributes->Set("UGMT", member->GlobalMemberToken);
+    return attributes;
+}
+
+}  // namespace Obrin::QELWorld
