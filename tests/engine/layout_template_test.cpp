@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/Props.h"
@@ -42,6 +43,19 @@ protected:
     void Awake() override { awoken = _button && _marker; }  // fields are bound before Awake
 };
 
+// A component with list fields: nodes and markers, in template order.
+class Row : public Component {
+public:
+    void DeclareFields(FieldBinder& pBinder) override {
+        pBinder.BindList("_slots", _slots);
+        pBinder.BindList("_markers", _markers);
+        pBinder.Bind("_first", _first);
+    }
+    std::vector<Weak<GameObject>> _slots;
+    std::vector<Weak<Marker>> _markers;
+    Weak<GameObject> _first;
+};
+
 class TemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,6 +65,7 @@ protected:
         Template::ClearCache();
         ComponentRegistry::Instance().Register<Marker>("Marker");
         ComponentRegistry::Instance().Register<Screen>("Screen");
+        ComponentRegistry::Instance().Register<Row>("Row");
         World::Instance().Reset();
     }
     void TearDown() override {
@@ -105,6 +120,55 @@ TEST_F(TemplateTest, LoadErrorsNameWhatIsWrong) {
         EXPECT_NE(error.find("UI/Bad"), std::string::npos) << "the error names the template: " << error;
     }
     EXPECT_TRUE(World::Instance().Roots().empty()) << "a failed build leaves nothing behind";
+}
+
+TEST_F(TemplateTest, ListFieldsBindEveryPathInOrder) {
+    Write("Row", R"({"name":"Row","components":[{"type":"Row","fields":{
+        "_slots":["C", "A", "B/Deep"], "_markers":["A", "C"], "_first":"A"}}],
+        "children":[{"name":"A","components":[{"type":"Marker","value":1}]},
+                    {"name":"B","children":[{"name":"Deep"}]},
+                    {"name":"C","components":[{"type":"Marker","value":3}]}]})");
+    std::string error;
+    GameObject* row = Template::Instantiate("UI/Row", nullptr, &error);
+    ASSERT_NE(row, nullptr) << error;
+    auto* component = row->GetComponent<Row>();
+    ASSERT_EQ(component->_slots.size(), 3u);
+    EXPECT_EQ(component->_slots[0].Get(), row->Find("C"));
+    EXPECT_EQ(component->_slots[1].Get(), row->Find("A"));
+    EXPECT_EQ(component->_slots[2].Get(), row->Find("B/Deep"));
+    ASSERT_EQ(component->_markers.size(), 2u);
+    EXPECT_EQ(component->_markers[0]->value, 1);
+    EXPECT_EQ(component->_markers[1]->value, 3);
+    EXPECT_EQ(component->_first.Get(), row->Find("A"));
+
+    // A single path fills a list of one; an empty list is a list of none.
+    Write("One", R"({"name":"One","components":[{"type":"Row","fields":{"_slots":".","_markers":[]}}]})");
+    GameObject* one = Template::Instantiate("UI/One", nullptr, &error);
+    ASSERT_NE(one, nullptr) << error;
+    ASSERT_EQ(one->GetComponent<Row>()->_slots.size(), 1u);
+    EXPECT_EQ(one->GetComponent<Row>()->_slots[0].Get(), one);
+    EXPECT_TRUE(one->GetComponent<Row>()->_markers.empty());
+}
+
+TEST_F(TemplateTest, ListFieldErrorsNameTheFieldAndTheIndex) {
+    const char* children = R"("children":[{"name":"A","components":[{"type":"Marker"}]},{"name":"B"}])";
+    const BadTemplate cases[] = {
+        {R"("_slots":["A", "Missing"])", "field '_slots' of UI/Bad/S [Row], index 1: no node at path 'Missing'"},
+        {R"("_markers":["A", "B"])", "index 1: node 'B' has no component of the expected kind"},
+        {R"("_slots":["A", 7])", "field '_slots', index 1: must name a node path"},
+        {R"("_slots":{"a":"A"})", "field '_slots' must name a node path or a list of them"},
+        {R"("_first":["A"])", "field '_first' of UI/Bad/S [Row] takes one node path, not a list"},
+        {R"("_others":["A"])", "unknown field(s) _others"},
+    };
+    for (const auto& c : cases) {
+        Template::ClearCache();
+        Write("Bad", std::string(R"({"name":"S","components":[{"type":"Row","fields":{)") + c.text + "}}]," +
+                         children + "}");
+        std::string error;
+        EXPECT_EQ(Template::Instantiate("UI/Bad", nullptr, &error), nullptr) << c.text;
+        EXPECT_NE(error.find(c.expectInError), std::string::npos) << "error was: " << error;
+    }
+    EXPECT_TRUE(World::Instance().Roots().empty());
 }
 
 TEST(PropsTest, ReadsWithDefaultsForMissingOrWrongKinds) {
