@@ -34,6 +34,8 @@ struct Notifications {
     static constexpr const char* QEL_REG_LEVEL_CHANGED = "QelRegLevelChanged";
     static constexpr const char* QEL_URLS_LOADED = "QelUrlsLoaded";
     static constexpr const char* QEL_GO_TO_NEWEST_NODE = "QelGoToNewest";
+    // An attribution event; body: an AnalyticsToken with the event name.
+    static constexpr const char* TRACK_ATTRIBUTION_EVENT = "TrackAttributionEvent";
 };
 
 struct Commands {
@@ -83,6 +85,7 @@ inline constexpr const char* KNOWN_NOTIFICATION_NAMES[] = {
     Notifications::QEL_REG_LEVEL_CHANGED,
     Notifications::QEL_URLS_LOADED,
     Notifications::QEL_GO_TO_NEWEST_NODE,
+    Notifications::TRACK_ATTRIBUTION_EVENT,
     Commands::INITIALIZE_APPLICATION,
     Commands::INITIALIZE_APPLICATION_PROXY_COMPLETE,
     Commands::INITIALIZE_APPLICATION_COMPLETE,

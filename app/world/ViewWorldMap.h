@@ -28,6 +28,7 @@ namespace Obrin::QELWorld {
 class CloudsController;
 class DestinationNode;
 class PageScroll;
+class PopupToken;
 class UserAttributes;
 class ViewWorldMapMediator;
 class WorldContainer;

@@ -1,7 +1,11 @@
 #include "app/world/WorldLibrary.h"
 
+#include "app/world/CloudsController.h"
 #include "app/world/DestinationNode.h"
 #include "app/world/LockAnimationController.h"
+#include "app/world/PageScroll.h"
+#include "app/world/PopupFirstTime.h"
+#include "app/world/ViewWorldMap.h"
 #include "app/world/WorldContainer.h"
 #include "engine/layout/ComponentRegistry.h"
 
@@ -15,6 +19,10 @@ AppLibrary WorldLibrary() {
         registry.Register<DestinationNode>("DestinationNode");
         registry.Register<LockAnimationController>("LockAnimationController");
         registry.Register<WorldContainer>("WorldContainer");
+        registry.Register<ViewWorldMap>("ViewWorldMap");
+        registry.Register<PageScroll>("PageScroll");
+        registry.Register<CloudsController>("CloudsController");
+        registry.Register<PopupFirstTime>("PopupFirstTime");
     };
     return library;
 }
