@@ -143,7 +143,9 @@ bool WorldContainer::UnlockNodes() {
         std::string old = UnlockKey(_world, today - daysAgo, member);
         if (Engine::PlayerPrefs::HasKey(old)) Engine::PlayerPrefs::DeleteKey(old);
     }
-    int code = Engine::PlayerPrefs::GetInt(key, 0);
+    // No code yet today reads as below every code: the first node of the first world (code 0)
+    // animates too.
+    int code = Engine::PlayerPrefs::HasKey(key) ? Engine::PlayerPrefs::GetInt(key, 0) : -1;
 
     bool allEntered = true;
     bool result = true;
