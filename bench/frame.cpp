@@ -32,7 +32,7 @@ public:
         options.dataDir = std::string(QEL_SOURCE_DIR) + "/data";
         options.stateDir = _state;
         options.streamingAssets = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
-        options.sets = {"splash.minDelay=0"};
+        options.sets = {"splash.minDelay=0", "scaffold.viewAfterSplash=Home"};
         std::string error;
         _ok = _app.Boot(options, &error) &&
               _app.RunUntil([] { return ViewManager::CurrentViewName() == ViewName::Home &&

@@ -18,7 +18,7 @@ long RunOnce(const std::string& pState) {
     if (pid == 0) {
         std::string streaming = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
         execl(QEL_APP_BIN, QEL_APP_BIN, "--headless", "--quiet", "--state", pState.c_str(), "--streaming-assets",
-              streaming.c_str(), "--seconds", "20", "--set", "splash.minDelay=0", "--until-view", "Home",
+              streaming.c_str(), "--seconds", "20", "--set", "splash.minDelay=0", "--set", "scaffold.viewAfterSplash=Home", "--until-view", "Home",
               static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -52,7 +52,7 @@ TEST_F(AccountProgramFlowTest, ASignInFromTheCommandLineSignsInAgainDuringTheNex
     EXPECT_EQ(output.find(member.Password), std::string::npos);
 
     _traceFile = _dir + "/program-trace.jsonl";
-    code = Shell(bin + " --headless --quiet --until-view Home --seconds 60 --set splash.minDelay=0 --trace " +
+    code = Shell(bin + " --headless --quiet --until-view Home --seconds 60 --set splash.minDelay=0 --set scaffold.viewAfterSplash=Home --trace " +
                      Quote(_traceFile) + " --streaming-assets " +
                      Quote(std::string(QEL_BINARY_DIR) + "/StreamingAssets") + Common(),
                  &output);
@@ -69,7 +69,7 @@ TEST_F(AccountProgramFlowTest, ASignInFromTheCommandLineSignsInAgainDuringTheNex
         EXPECT_EQ(output.find(secret), std::string::npos) << output;
 
     ASSERT_EQ(Shell(bin + " account logout" + Common(), &output), 0) << output;
-    code = Shell(bin + " --headless --quiet --until-view Home --seconds 60 --set splash.minDelay=0 --trace " +
+    code = Shell(bin + " --headless --quiet --until-view Home --seconds 60 --set splash.minDelay=0 --set scaffold.viewAfterSplash=Home --trace " +
                      Quote(_traceFile) + " --streaming-assets " +
                      Quote(std::string(QEL_BINARY_DIR) + "/StreamingAssets") + Common(),
                  &output);

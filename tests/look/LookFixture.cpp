@@ -37,7 +37,8 @@ void LookFixture::Boot(const std::vector<std::string>& pSets, const std::string&
     options.width = _width;
     options.height = _height;
     if (!pDataDir.empty()) options.dataDir = pDataDir;
-    options.sets = pSets;
+    options.sets = {"scaffold.viewAfterSplash=Home"};
+    options.sets.insert(options.sets.end(), pSets.begin(), pSets.end());
     std::string error;
     ASSERT_TRUE(_app.Boot(options, &error)) << error;
     _booted = true;

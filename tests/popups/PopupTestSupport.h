@@ -92,7 +92,7 @@ protected:
     void Boot(std::vector<std::string> pSets = {}) {
         _state = QelTest::MakeTempFolder("qel_popups");
         AppOptions options = QelTest::HeadlessOptions(_state);
-        options.sets = {"splash.minDelay=0"};
+        options.sets = {"splash.minDelay=0", "scaffold.viewAfterSplash=Home"};
         options.sets.insert(options.sets.end(), pSets.begin(), pSets.end());
         options.traceFile = _state + "/trace.jsonl";
         std::string error;

@@ -47,6 +47,8 @@ AppRun RunApp(const std::vector<std::string>& pArgs) {
     std::string command = Quote(QEL_APP_BIN) + " --headless --quiet --state " + Quote(dir + "/state") +
                           " --streaming-assets " + Quote(std::string(QEL_BINARY_DIR) + "/StreamingAssets") +
                           " --trace " + Quote(tracePath);
+    // These runs start from the home view; a test that wants another names it after this.
+    command += " --set scaffold.viewAfterSplash=Home";
     for (const auto& arg : pArgs) command += " " + Quote(arg);
     command += " >" + Quote(outPath) + " 2>&1";
 

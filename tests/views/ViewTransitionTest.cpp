@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         _state = QelTest::MakeTempFolder("qel_views");
         AppOptions options = QelTest::HeadlessOptions(_state);
-        options.sets = {"splash.minDelay=0"};
+        options.sets = {"splash.minDelay=0", "scaffold.viewAfterSplash=Home"};
         options.traceFile = _state + "/trace.jsonl";
         std::string error;
         ASSERT_TRUE(_app.Boot(options, &error)) << error;

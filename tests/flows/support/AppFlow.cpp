@@ -39,6 +39,7 @@ void AppFlow::Launch(const std::function<void()>& pBeforeFirstFrame) {
     AppOptions options = QelTest::HeadlessOptions(_state);
     options.sets = ServiceSets();
     options.sets.push_back("splash.minDelay=0");
+    options.sets.push_back("scaffold.viewAfterSplash=Home");
     options.traceFile = _traceFile;
     _app = std::make_unique<AppRuntime>();
     std::string error;
