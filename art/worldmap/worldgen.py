@@ -623,7 +623,7 @@ def node_pieces():
             lin("beamH", [(0, "#fff", 0), (0.5, "#fff", 1), (1, "#fff", 0)], 0, 0, 1, 0))
     body = ('<mask id="m"><rect width="200" height="520" fill="url(#beamH)"/></mask>'
             '<g mask="url(#m)"><path d="M30 0 H170 L150 520 H50 Z" fill="url(#beamV)"/>'
-            '<path d="M80 0 H120 L112 520 H88 Z" fill="#fffbe6" opacity="0.8"/></g>')
+            '<path d="M80 0 H120 L112 520 H88 Z" fill="url(#beamV)"/></g>')
     write("node_beam", 200, 520, body, defs=defs)
 
     # glow behind the chest: 300 x 300
@@ -697,7 +697,7 @@ def clouds():
     for side in ("left", "right"):
         defs = (rad("puff", [(0, "#ffffff"), (0.7, "#f7fbff"), (1, "#dbe6f5")], 0.45, 0.4, 0.6) +
                 rad("puffEdge", [(0, "#ffffff"), (0.8, "#f2f7ff"), (1, "#ffffff", 0)]))
-        o = '<rect x="%d" y="60" width="640" height="2680" fill="#f2f7ff"/>' % (0 if side == "left" else 160)
+        o = '<rect x="%d" y="220" width="640" height="2360" fill="#f2f7ff"/>' % (0 if side == "left" else 160)
         cols = [(60, 140), (200, 150), (360, 160), (520, 150), (690, 130)]
         if side == "right":
             cols = [(800 - x, r) for x, r in cols]
