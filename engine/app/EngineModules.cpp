@@ -54,11 +54,14 @@ void UninstallQuitSignals() {
 
 void TraceRequest(const WebRequest& pRequest) {
     if (!Trace::IsOpen()) return;
-    Trace::Write("http", {{"method", pRequest.Method()},
-                          {"path", WebRequest::PathOf(pRequest.Url())},
-                          {"status", static_cast<double>(pRequest.Status())},
-                          {"ms", static_cast<double>(pRequest.ElapsedMs())},
-                          {"failure", WebRequest::FailureName(pRequest.Failure())}});
+    Trace::Fields fields = {{"method", pRequest.Method()},
+                            {"path", WebRequest::PathOf(pRequest.Url())},
+                            {"status", static_cast<double>(pRequest.Status())},
+                            {"ms", static_cast<double>(pRequest.ElapsedMs())}};
+    // Only a request that got no reply says why.
+    if (pRequest.Failure() != WebRequest::FailureKind::None)
+        fields.emplace("failure", std::string(WebRequest::FailureName(pRequest.Failure())));
+    Trace::Write("http", fields);
 }
 
 }  // namespace

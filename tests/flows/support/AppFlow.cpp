@@ -40,6 +40,7 @@ void AppFlow::Launch(const std::function<void()>& pBeforeFirstFrame) {
     options.sets = ServiceSets();
     options.sets.push_back("splash.minDelay=0");
     options.sets.push_back("scaffold.viewAfterSplash=Home");
+    for (const std::string& set : LaunchSettings()) options.sets.push_back(set);
     options.traceFile = _traceFile;
     _app = std::make_unique<AppRuntime>();
     std::string error;

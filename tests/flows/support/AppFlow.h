@@ -20,6 +20,8 @@ using Json = nlohmann::json;
 class AppFlow : public ::testing::Test {
 protected:
     virtual std::vector<std::string> ServiceSettings() const { return {}; }
+    // Settings of every launch, after the defaults (which go on to Home after the splash).
+    virtual std::vector<std::string> LaunchSettings() const { return {}; }
 
     void SetUp() override;
     void TearDown() override;
