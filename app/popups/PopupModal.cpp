@@ -31,6 +31,7 @@ void PopupModal::DeclareFields(Engine::FieldBinder& pBinder) {
     pBinder.Bind("_labelQuestion", _labelQuestion);
     pBinder.Bind("_labelDetails", _labelDetails);
     pBinder.Bind("_buttonPositive", _buttonPositive);
+    pBinder.Bind("_buttonRow", _buttonRow);
     pBinder.Bind("_buttonPositiveLabel", _buttonPositiveLabel);
     pBinder.Bind("_buttonNegative", _buttonNegative);
     pBinder.Bind("_buttonNegativeLabel", _buttonNegativeLabel);
@@ -102,6 +103,10 @@ void PopupModal::ExitStasis(std::shared_ptr<PopupToken> pToken, IPopupBlackout* 
     SetObjectActive(_buttonClose.Get(), token->showCloseButton);
     Engine::Button* negative = _buttonNegative.Get();
     PositionButtonPositiveAtCentre(!negative || !negative->gameObject()->activeSelf());
+    // A message without answer buttons (closed by its close button) gives up their row, so the
+    // panel fits its text instead of ending in an empty band.
+    if (Engine::GameObject* row = _buttonRow.Get())
+        row->SetActive(!token->buttonLabelPositive.empty() || !token->buttonLabelNegative.empty());
     AssetManager::Instance().SkinAll(gameObject(), BundleType::None);
     Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(gameObject());
 }

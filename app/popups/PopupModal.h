@@ -44,6 +44,8 @@ protected:
     Engine::Weak<Engine::Text> _labelQuestion;
     Engine::Weak<Engine::Text> _labelDetails;
     Engine::Weak<Engine::Button> _buttonPositive;
+    // The row that holds the answer buttons (optional); hidden when the message has none.
+    Engine::Weak<Engine::GameObject> _buttonRow;
     Engine::Weak<Engine::Text> _buttonPositiveLabel;
     Engine::Weak<Engine::Button> _buttonNegative;
     Engine::Weak<Engine::Text> _buttonNegativeLabel;
