@@ -17,6 +17,8 @@
 #include "app/world/PageScroll.h"
 #include "app/world/ViewWorldMap.h"
 #include "app/world/WorldContainer.h"
+#include "engine/anim/Animator.h"
+#include "app/api/AuthDataManager.h"
 #include "engine/core/RectLayout.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -158,6 +160,19 @@ protected:
         return -1;
     }
 
+    int CountNotifications(const std::string& pName, const std::string& pText) const {
+        int count = 0;
+        for (int at = FindNotification(pName, pText); at >= 0; at = FindNotification(pName, pText, at + 1)) ++count;
+        return count;
+    }
+    static Engine::Animator* DoorOf(DestinationNode* pNode) {
+        return pNode ? pNode->gameObject()->GetComponent<Engine::Animator>() : nullptr;
+    }
+    static Engine::Animator* PadlockOf(DestinationNode* pNode) {
+        Engine::GameObject* padlock = pNode ? pNode->gameObject()->Find("Padlock") : nullptr;
+        return padlock ? padlock->GetComponent<Engine::Animator>() : nullptr;
+    }
+
     std::string _utcStart;
     std::shared_ptr<PopupRequests> _requests;
 };
@@ -258,6 +273,136 @@ TEST_F(WorldMapFlowTest, AnUnrecognisedPlayerTapsThroughTheFirstVisitOverlayThen
         CloseAllPopups();
     }
     EXPECT_EQ(_requests->Count(PopupName::PopupLiteReg), 0) << "unrecognised players may play";
+}
+
+TEST_F(WorldMapFlowTest, AMemberWhoseFirstWorldIsClearedSeesTheSecondRevealedWithItsMusic) {
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("reveal"));
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0)
+        << out;
+    LaunchMap(/*pHowItWorksSeen=*/true);
+    ASSERT_TRUE(RunToMap());
+    ViewWorldMap* map = Map();
+    EXPECT_FALSE(map->ShowingFtux());
+    EXPECT_EQ(map->MusicName(), "world01-map-music");
+    EXPECT_TRUE(Node(1, 0)->Locked());
+    EXPECT_TRUE(map->WorldLocked()[1]);
+    Engine::GameObject* left = map->gameObject()->Find("Scroll/Content/Clouds/Clouds2/Left");
+    Engine::GameObject* right = map->gameObject()->Find("Scroll/Content/Clouds/Clouds2/Right");
+    ASSERT_TRUE(left && right);
+    const float width = Engine::RectLayout::Size(left).x;
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(left->rect().anchoredPosition.x, 0) << "world 2 starts under its clouds";
+    PageScroll* scroll = map->Scroll();
+    ASSERT_TRUE(RunUntil([&] { return !Node(0, 0)->IsUnlocking() && !scroll->exteriorMovement; }, 5));
+    const float before = scroll->ContentY();
+
+    ASSERT_TRUE(_service->CompleteWorlds(member.Email, 1, &out)) << out;
+    int loads = Count("http", {{"path", GAME_LOAD}});
+    Mvc::Facade::Instance().SendNotification(Notifications::QEL_LOAD_GAME_DATA);
+    ASSERT_TRUE(RunUntil([&] { return !Node(1, 0)->Locked(); }, 10));
+    EXPECT_EQ(Count("http", {{"path", GAME_LOAD}}), loads + 1);
+    EXPECT_FALSE(map->WorldLocked()[1]);
+    EXPECT_EQ(map->World(1)->GetNewestNode(), Node(1, 0));
+    for (int i = 1; i < map->World(1)->GetNodeCount(); ++i) EXPECT_TRUE(map->World(1)->GetNode(i)->Locked()) << i;
+    EXPECT_TRUE(Node(2, 0)->Locked());
+    EXPECT_TRUE(map->WorldLocked()[2]);
+
+    // The clouds slide out to the sides and the page comes to rest on world 2's newest node.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return left->rect().anchoredPosition.x <= -width + 0.5f && right->rect().anchoredPosition.x >= width - 0.5f &&
+                   !scroll->exteriorMovement && !Node(1, 0)->IsUnlocking();
+        },
+        5));
+    EXPECT_LT(scroll->ContentY(), before - 100) << "the page moves up to the next world";
+    Engine::Vec2 newest = Engine::UiTree::ScreenCenter(Node(1, 0)->gameObject());
+    EXPECT_GE(newest.y, 0);
+    EXPECT_LE(newest.y, _app->Options().height) << "world 2's newest node is on the screen";
+
+    EXPECT_EQ(map->MusicName(), "world02-map-music");
+    EXPECT_GE(Count("audio", {{"action", "play"}, {"clip", "world02-map-music"}}), 1);
+}
+
+TEST_F(WorldMapFlowTest, TheNewestDestinationUnlocksWithItsAnimationOncePerMapDay) {
+    // Half a minute before midnight in UTC minus 5 hours; each launch starts there again.
+    _utcStart = "2026-12-25T04:59:30Z";
+    bool animated = false;
+    auto watch = [&] {
+        DestinationNode* first = Node(0, 0);
+        Engine::Animator* padlock = PadlockOf(first);
+        if ((first && first->IsUnlocking()) || (padlock && padlock->CurrentState() == "Unlock")) animated = true;
+    };
+    auto settled = [&] {
+        watch();
+        DestinationNode* first = Node(0, 0);
+        return ViewManager::CurrentViewName() == ViewName::WorldMap && !ViewManager::CurrentlyTransitioning() &&
+               first && !first->Locked() && !first->IsUnlocking();
+    };
+
+    LaunchMap(/*pHowItWorksSeen=*/true);
+    ASSERT_TRUE(RunUntil(settled, 20));
+    Frames(2);  // the door takes its trigger on its next update
+    EXPECT_TRUE(animated) << "the first opening of the day plays the padlock";
+    EXPECT_EQ(DoorOf(Node(0, 0))->CurrentState(), DestinationNode::DOOR_REVEAL);
+    EXPECT_EQ(Count("audio", {{"action", "play"}, {"clip", "level-dialogue-popup"}}), 1);
+
+    // The same map day: the node is set idle.
+    LaunchMap(/*pHowItWorksSeen=*/true);
+    animated = false;
+    ASSERT_TRUE(RunUntil(settled, 20));
+    Frames(60);
+    watch();
+    EXPECT_FALSE(animated) << "the second opening of the day";
+    EXPECT_EQ(DoorOf(Node(0, 0))->CurrentState(), DestinationNode::DOOR_IDLE);
+    ASSERT_EQ(CountNotifications(Notifications::VIEW_MANAGER_LOAD_VIEW, "'WorldMap'"), 1);
+    EXPECT_EQ(Count("notification", {{"name", Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUPS_ALL}}), 0);
+
+    // Past midnight the map closes the popups, loads itself again, and the day's first walk
+    // plays the padlock again.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            watch();
+            return animated && CountNotifications(Notifications::VIEW_MANAGER_LOAD_VIEW, "'WorldMap'") == 2;
+        },
+        40));
+    EXPECT_EQ(Count("notification", {{"name", Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUPS_ALL}}), 1);
+    ASSERT_TRUE(RunUntil(settled, 10));
+    Frames(2);
+    EXPECT_EQ(DoorOf(Node(0, 0))->CurrentState(), DestinationNode::DOOR_REVEAL);
+    EXPECT_EQ(CountNotifications(Notifications::VIEW_MANAGER_LOAD_VIEW, "'WorldMap'"), 2) << "one reload a day";
+}
+
+TEST_F(WorldMapFlowTest, AMiniRegMemberTappingAnyNodeIsAskedToCompleteTheRegistration) {
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", "names@qelworld.test", "--password", "Explorer#2024", "--remember"}, &out),
+              0)
+        << out;
+    LaunchMap(/*pHowItWorksSeen=*/true);
+    ASSERT_TRUE(RunToMap());
+    ASSERT_TRUE(RunUntil([] { return !Node(0, 0)->IsUnlocking(); }, 5));
+    ASSERT_EQ(AuthDataManager::Instance()->CheckRegLevel(), 1);
+
+    const std::pair<const char*, DestinationNode*> nodes[] = {
+        {"world 1's open destination", Node(0, 0)},
+        {"a locked destination", Node(0, 1)},
+        {"world 1's chest", Chest(0)},
+        {"world 2's first destination", Node(1, 0)},
+    };
+    for (const auto& [what, node] : nodes) {
+        SCOPED_TRACE(what);
+        size_t before = _requests->tokens.size();
+        Click(node);
+        ASSERT_EQ(_requests->tokens.size(), before + 1);
+        auto liteReg = std::dynamic_pointer_cast<PopupLiteRegToken>(_requests->tokens.back());
+        ASSERT_NE(liteReg, nullptr);
+        EXPECT_EQ(liteReg->GetPopupName(), PopupName::PopupLiteReg);
+        EXPECT_EQ(liteReg->state, LiteRegState::MiniRegPatch);
+    }
+    EXPECT_EQ(Count("notification", {{"name", Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP},
+                                     {"body", "PopupLiteRegToken"}, {"value", "PopupLiteReg"}}),
+              4);
+    EXPECT_EQ(Count("popup", {{"name", "PopupModal"}}), 0) << "no lock message";
 }
 
 }  // namespace
