@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/AuthDataManager.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/frame/PopupToken.h"
@@ -18,7 +19,6 @@
 #include "app/world/ViewWorldMap.h"
 #include "app/world/WorldContainer.h"
 #include "engine/anim/Animator.h"
-#include "app/api/AuthDataManager.h"
 #include "engine/core/RectLayout.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Button.h"
