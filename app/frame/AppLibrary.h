@@ -16,6 +16,9 @@ struct AppLibrary {
     // Token and token-body classes that scripts may write by class name (TokenClasses); the
     // frame's own are always there. Once per process, before the first script is read.
     void (*registerTokenClasses)() = nullptr;
+    // Forgets what the library keeps for the run of the app (class-wide state), when a run ends;
+    // a test that boots the app again in one process then starts as a new run does.
+    void (*endRun)() = nullptr;
 };
 
 }  // namespace Obrin::QELWorld

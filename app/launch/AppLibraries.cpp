@@ -46,6 +46,12 @@ void RegisterAppCommands() {
         if (library.registerCommands) library.registerCommands();
 }
 
+void EndAppRun() {
+    const auto& libraries = AppLibraries();
+    for (auto it = libraries.rbegin(); it != libraries.rend(); ++it)
+        if (it->endRun) it->endRun();
+}
+
 bool BuildScene(const std::string& pName, std::string* pError) {
     std::string path = "Scenes/" + pName;
     auto scene = Engine::Resources::LoadProps(path, pError);

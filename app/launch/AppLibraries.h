@@ -18,6 +18,8 @@ void DeclareAppSettings();
 void RegisterAppComponents();
 // Registers every library's commands on the facade.
 void RegisterAppCommands();
+// Every library forgets what it kept for the run, the highest first.
+void EndAppRun();
 
 // Builds a scene from its template "Scenes/<name>": {"roots": [node, …]}.
 bool BuildScene(const std::string& pName, std::string* pError);

@@ -400,7 +400,7 @@ void AppRuntime::Shutdown() {
     Engine::World::Instance().Reset();
     Mvc::Facade::ResetInstance();
     AssetManager::Instance().Reset();
-    ViewManager::ResetStatics();
+    EndAppRun();
     Engine::Template::ClearCache();
     UninstallUrlOpenerTrace();
     Engine::UninstallPresentation();

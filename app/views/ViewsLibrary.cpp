@@ -15,6 +15,7 @@ AppLibrary ViewsLibrary() {
         Engine::Settings::Instance().Declare("viewManager.debug", Engine::Settings::Kind::Bool,
                                              "write the view manager's debug lines");
     };
+    library.endRun = ViewManager::ResetStatics;
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();
         registry.Register<ViewManager>("ViewManager");

@@ -6,6 +6,7 @@
 #include "app/world/PageScroll.h"
 #include "app/world/PopupFirstTime.h"
 #include "app/world/ViewWorldMap.h"
+#include "app/world/WorldCompletion.h"
 #include "app/world/WorldContainer.h"
 #include "engine/layout/ComponentRegistry.h"
 
@@ -23,6 +24,12 @@ AppLibrary WorldLibrary() {
         registry.Register<PageScroll>("PageScroll");
         registry.Register<CloudsController>("CloudsController");
         registry.Register<PopupFirstTime>("PopupFirstTime");
+    };
+    library.endRun = [] {
+        ViewWorldMap::LatestUnlockedWorldIndex = -1;
+        ViewWorldMap::FtuxOverlaySeen = false;
+        PageScroll::Clear();
+        WorldCompletion::Reset();
     };
     return library;
 }

@@ -68,11 +68,8 @@ protected:
         return sets;
     }
 
-    // A launch as a new process of the app: the map's run-wide state starts over.
+    // Each launch is a new run: ending the last one made the map's run-wide state start over.
     void LaunchMap(bool pHowItWorksSeen = false) {
-        ViewWorldMap::LatestUnlockedWorldIndex = -1;
-        ViewWorldMap::FtuxOverlaySeen = false;
-        PageScroll::Clear();
         Launch([&] {
             _requests = std::make_shared<PopupRequests>();
             Mvc::Facade::Instance().RegisterMediator(_requests);
