@@ -1,7 +1,11 @@
 #pragma once
-// Promotions from launch links. So far only the piece the splash reads: the member's EMH and GMT
-// taken from a link, waiting for the automatic sign-in.
+// Promotions from launch links. So far the piece the splash reads (the member's EMH and GMT
+// taken from a link, waiting for the automatic sign-in) and the bonus sweepstakes content that
+// each game-data load hands over.
+#include <optional>
 #include <string>
+
+#include "app/messages/GameMessages.h"
 
 #include "engine/core/GameObject.h"
 
@@ -21,6 +25,11 @@ public:
     static bool IsEmailHashForm(const std::string& pEMH);
     static bool IsMemberTokenForm(const std::string& pGMT);
 
+    // The game data's first content block of type "bonus" (the bonus sweepstakes), replaced on
+    // every load; none when the load had none.
+    void SetBonusPathData(std::optional<QelContent> pData) { _bonusPaths = std::move(pData); }
+    const std::optional<QelContent>& BonusPaths() const { return _bonusPaths; }
+
     bool AutoLoginDataAvailable = false;
     std::string EMH;
     std::string GMT;
@@ -28,6 +37,9 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    std::optional<QelContent> _bonusPaths;
 };
 
 }  // namespace Obrin::QELWorld

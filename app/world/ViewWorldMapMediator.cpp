@@ -11,6 +11,7 @@
 #include "app/frame/RDebug.h"
 #include "app/net/ConnectionManager.h"
 #include "app/world/PageScroll.h"
+#include "app/promo/PromoManager.h"
 #include "app/world/ViewWorldMap.h"
 #include "mvc/Facade.h"
 #include "mvc/Notification.h"
@@ -114,6 +115,15 @@ void ViewWorldMapMediator::LoadGameData() {
                                }));
 }
 
+namespace {
+std::optional<QelContent> FirstBonusContent(const GameLoadResponse& pResponse) {
+    if (!pResponse.gameData || !pResponse.gameData->content) return std::nullopt;
+    for (const QelContent& content : *pResponse.gameData->content)
+        if (content.type == "bonus") return content;
+    return std::nullopt;
+}
+}  // namespace
+
 void ViewWorldMapMediator::OnGameDataLoaded(const ApiData& pData, bool pSuccess,
                                             const FailureDetailsPtr& pFailureDetails) {
     if (!pSuccess) {
@@ -123,6 +133,7 @@ void ViewWorldMapMediator::OnGameDataLoaded(const ApiData& pData, bool pSuccess,
     } else if (const GameLoadResponse* response = pData.As<GameLoadResponse>()) {
         if (response->gameData && response->gameData->appData) CheckAppVersion(*response->gameData->appData);
         if (ViewWorldMap* map = Map()) map->InitializeWithGameData(*response);
+        if (PromoManager* promo = PromoManager::Instance()) promo->SetBonusPathData(FirstBonusContent(*response));
     } else {
         RDebug::LogError("FAILURE: the game data answer is of another kind");
     }

@@ -13,6 +13,7 @@
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/frame/PopupToken.h"
 #include "app/views/ViewManager.h"
+#include "app/promo/PromoManager.h"
 #include "app/world/DestinationNode.h"
 #include "app/world/LockAnimationController.h"
 #include "app/world/PageScroll.h"
@@ -201,6 +202,9 @@ TEST_F(WorldMapFlowTest, AFreshInstallLoadsTheGameDataBeforeTheMapIsReadyWithOnl
     EXPECT_EQ(map->World(0)->GetNewestNode(), Node(0, 0));
     EXPECT_EQ(map->WorldLocked(), (std::vector<bool>{false, true, true, true, true, true}));
     EXPECT_EQ(map->MusicName(), "world01-map-music");
+    ASSERT_NE(PromoManager::Instance(), nullptr);
+    ASSERT_TRUE(PromoManager::Instance()->BonusPaths()) << "the bonus sweepstakes go to the promotions manager";
+    EXPECT_EQ(PromoManager::Instance()->BonusPaths()->type, "bonus");
 
     // The how-it-works card opens on the install's first map, and not on the next.
     EXPECT_EQ(_requests->Count(PopupName::PopupFirstTime), 1);
