@@ -22,6 +22,7 @@
 #include "app/world/ViewWorldMapMediator.h"
 #include "app/world/WorldContainer.h"
 #include "engine/anim/TweenHelpers.h"
+#include "engine/core/AppFocus.h"
 #include "engine/core/Props.h"
 #include "engine/core/RectLayout.h"
 #include "engine/core/UnusedAssets.h"
@@ -227,6 +228,10 @@ void ViewWorldMap::Subscribe() {
         _listeners.resize(WorldCount(), {0, 0});
         _listeners[i] = {selected, unlocked};
     }
+    // Back in front: the balance may have changed meanwhile (a purchase, another device).
+    _focusListener = Engine::AppFocus::Subscribe([this](bool pFocused) {
+        if (pFocused) CheckTokenBalance();
+    });
 }
 
 void ViewWorldMap::Unsubscribe() {
@@ -237,6 +242,8 @@ void ViewWorldMap::Unsubscribe() {
         if (_listeners[i].second) world->NodeUnlocked().RemoveListener(_listeners[i].second);
     }
     _listeners.clear();
+    if (_focusListener) Engine::AppFocus::Unsubscribe(_focusListener);
+    _focusListener = 0;
 }
 
 // ---- every frame ----

@@ -149,6 +149,7 @@ private:
     std::optional<Rewards> _rewards;
     bool _allWorldsComplete = false;
     bool _showingFTUX = false;
+    int _focusListener = 0;  // the app-focus subscription while the map is open
     std::vector<std::pair<int, int>> _listeners;  // per world: selected, unlocked
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/AppFocus.h"
 #include "engine/render/SdlInput.h"
 #include "engine/render/detail/SdlLibraries.h"
 #include "engine/ui/EventSystem.h"
@@ -125,6 +126,8 @@ bool WindowRenderer::PumpEvents() {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN: Invalidate(); break;
                 case SDL_WINDOWEVENT_CLOSE: _closeRequested = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: AppFocus::Set(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: AppFocus::Set(false); break;
                 default: break;
             }
             continue;

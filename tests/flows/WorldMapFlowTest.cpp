@@ -3,6 +3,8 @@
 // map's midnight, the how-it-works card and the answers to taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/frame/PopupToken.h"
 #include "app/views/ViewManager.h"
 #include "app/promo/PromoManager.h"
+#include "engine/core/AppFocus.h"
 #include "app/world/DestinationNode.h"
 #include "app/world/LockAnimationController.h"
 #include "app/world/PageScroll.h"
@@ -288,6 +291,17 @@ TEST_F(WorldMapFlowTest, AMemberWhoseFirstWorldIsClearedSeesTheSecondRevealedWit
     EXPECT_EQ(map->MusicName(), "world01-map-music");
     EXPECT_TRUE(Node(1, 0)->Locked());
     EXPECT_TRUE(map->WorldLocked()[1]);
+
+    // Coming back to the front asks for the balance again.
+    auto balances = [&] {
+        auto requests = Requests();
+        return std::count(requests.begin(), requests.end(), "POST /v8/tokenbank/balance 200");
+    };
+    auto balancesBefore = balances();
+    Engine::AppFocus::Set(false);
+    Engine::AppFocus::Set(true);
+    ASSERT_TRUE(RunUntil([&] { return balances() == balancesBefore + 1; }, 5)) << "no balance request on focus";
+
     Engine::GameObject* left = map->gameObject()->Find("Scroll/Content/Clouds/Clouds2/Left");
     Engine::GameObject* right = map->gameObject()->Find("Scroll/Content/Clouds/Clouds2/Right");
     ASSERT_TRUE(left && right);
