@@ -43,6 +43,23 @@ std::vector<BundleType> ApplicationProxy::GetInitialBundlesToLoad() const {
     return _bundleMap ? _bundleMap->initialBundlesToLoad : std::vector<BundleType>{};
 }
 
+namespace {
+struct InfoUrls {
+    std::string privacy, terms, faq;
+};
+InfoUrls& Info() {
+    static InfoUrls urls;
+    return urls;
+}
+}  // namespace
+
+void Constants::SetInfoUrls(std::string pPrivacyUrl, std::string pTermsUrl, std::string pFaqUrl) {
+    Info() = {std::move(pPrivacyUrl), std::move(pTermsUrl), std::move(pFaqUrl)};
+}
+const std::string& Constants::PRIVACY_URL() { return Info().privacy; }
+const std::string& Constants::TERMS_URL() { return Info().terms; }
+const std::string& Constants::FAQ_URL() { return Info().faq; }
+
 const char* PlatformName(Constants::Platform pPlatform) {
     switch (pPlatform) {
         case Constants::Platform::Android: return "Android";

@@ -4,6 +4,7 @@
 
 #include "app/frame/TokenClasses.h"
 #include "app/model/GameInfoTokenBody.h"
+#include "app/model/PersistentHUDUrlToken.h"
 #include "app/model/PopupChestUnlockToken.h"
 #include "app/model/WorldProgressData.h"
 
@@ -43,6 +44,13 @@ std::shared_ptr<WorldProgressData> Progress(F& pFields, std::string_view pName) 
     auto data = body->As<WorldProgressData>();
     if (!data) pFields.Fail(pFields.ClassName() + ": '" + std::string(pName) + "' expects a WorldProgressData");
     return data;
+}
+
+std::shared_ptr<Mvc::Object> BuildPersistentHUDUrlToken(F& pFields) {
+    auto token = std::make_shared<PersistentHUDUrlToken>();
+    if (auto value = pFields.Text("FactsUrl")) token->FactsUrl = *value;
+    if (auto value = pFields.Text("RulesUrl")) token->RulesUrl = *value;
+    return token;
 }
 
 std::shared_ptr<Mvc::Object> BuildWorldProgressData(F& pFields) {
@@ -106,6 +114,7 @@ AppLibrary ModelLibrary() {
         TokenClasses::Register("GameInfoTokenBody", BuildGameInfoTokenBody);
         TokenClasses::Register("PopupGameInfoToken", BuildPopupGameInfoToken);
         TokenClasses::Register("PopupChestUnlockToken", BuildPopupChestUnlockToken);
+        TokenClasses::Register("PersistentHUDUrlToken", BuildPersistentHUDUrlToken);
     };
     return library;
 }

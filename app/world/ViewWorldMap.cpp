@@ -15,6 +15,7 @@
 #include "app/frame/Timing.h"
 #include "app/messages/ApiConstants.h"
 #include "app/model/GameInfoTokenBody.h"
+#include "app/model/PersistentHUDUrlToken.h"
 #include "app/net/CachedImageManager.h"
 #include "app/world/CloudsController.h"
 #include "app/world/DestinationNode.h"
@@ -335,7 +336,12 @@ void ViewWorldMap::InitializeWithGameData(const GameLoadResponse& pData) {
     _rewards = pData.rewards;
     if (_gameData && _gameData->appData) {
         const QelAppData& app = *_gameData->appData;
+        auto urls = std::make_shared<PersistentHUDUrlToken>();
+        urls->FactsUrl = app.rules_base_url;
+        urls->RulesUrl = app.rules_base_url;
+        Send(Notifications::QEL_URLS_LOADED, Mvc::Body(urls));
         ApiConstants::SetPasswordUrls(app.mandate_password_url, app.reset_password_url, app.email_verification_url);
+        Constants::SetInfoUrls(app.privacy_url, app.terms_of_use, app.faq);
     }
     static const std::vector<QelContent> NO_CONTENT;
     const std::vector<QelContent>& content = _gameData && _gameData->content ? *_gameData->content : NO_CONTENT;

@@ -15,6 +15,7 @@
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/frame/PopupToken.h"
 #include "app/views/ViewManager.h"
+#include "app/frame/Constants.h"
 #include "app/promo/PromoManager.h"
 #include "engine/core/AppFocus.h"
 #include "app/world/DestinationNode.h"
@@ -205,6 +206,11 @@ TEST_F(WorldMapFlowTest, AFreshInstallLoadsTheGameDataBeforeTheMapIsReadyWithOnl
     EXPECT_EQ(map->World(0)->GetNewestNode(), Node(0, 0));
     EXPECT_EQ(map->WorldLocked(), (std::vector<bool>{false, true, true, true, true, true}));
     EXPECT_EQ(map->MusicName(), "world01-map-music");
+    // The page addresses of the game data reach the header and the menus.
+    int urls = Find("notification", "name", "QelUrlsLoaded");
+    ASSERT_GE(urls, 0);
+    EXPECT_EQ(Trace()[urls]["body"], "PersistentHUDUrlToken");
+    EXPECT_EQ(Constants::PRIVACY_URL(), _service->Url() + "privacy");
     ASSERT_NE(PromoManager::Instance(), nullptr);
     ASSERT_TRUE(PromoManager::Instance()->BonusPaths()) << "the bonus sweepstakes go to the promotions manager";
     EXPECT_EQ(PromoManager::Instance()->BonusPaths()->type, "bonus");
