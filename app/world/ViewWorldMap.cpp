@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <set>
 
 #include "app/api/AuthDataManager.h"
 #include "app/frame/Constants.h"
 #include "app/frame/Notifications.h"
-#include "app/frame/PopupLiteRegToken.h"
-#include "app/frame/PopupToken.h"
 #include "app/frame/RDebug.h"
 #include "app/frame/Timing.h"
 #include "app/messages/ApiConstants.h"
-#include "app/model/GameInfoTokenBody.h"
 #include "app/model/PersistentHUDUrlToken.h"
 #include "app/net/CachedImageManager.h"
 #include "app/world/CloudsController.h"
@@ -54,54 +50,11 @@ float CanvasScaleY(const Engine::GameObject* pObject) {
     return scale;
 }
 
-// "2026-12-25T00:00:00" of a map day.
-std::string DateTimeOfDay(int64_t pDay) {
-    Engine::WallClock::Date date = Engine::WallClock::DateOfDay(pDay);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT00:00:00", date.year, date.month, date.day);
-    return text;
-}
-
-// A date of birth in exactly "yyyy-MM-dd"; nullopt for anything else (or no such day).
-std::optional<Engine::WallClock::Date> ParseBirthDate(const std::string& pText) {
-    if (pText.size() != 10 || pText[4] != '-' || pText[7] != '-') return std::nullopt;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (pText[i] < '0' || pText[i] > '9') return std::nullopt;
-    Engine::WallClock::Date date{std::stoi(pText.substr(0, 4)), std::stoi(pText.substr(5, 2)),
-                                 std::stoi(pText.substr(8, 2))};
-    auto seconds = Engine::WallClock::ParseIso8601(pText);
-    if (!seconds) return std::nullopt;
-    Engine::WallClock::Date back = Engine::WallClock::DateOfDay(Engine::WallClock::DayNumber(*seconds, 0));
-    if (back.year != date.year || back.month != date.month || back.day != date.day) return std::nullopt;
-    return date;
-}
-
-// Whole number with group separators ("N0").
-std::string FormatN0(double pValue) {
-    long long rounded = std::llround(pValue);
-    std::string digits = std::to_string(rounded < 0 ? -rounded : rounded);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return rounded < 0 ? "-" + out : out;
-}
-
-int ChestAmount(const QelAppData& pApp, int pWorldIndex, bool pTokens) {
-    const int tokens[] = {pApp.app_world_1_chest_unlock_token_amount, pApp.app_world_2_chest_unlock_token_amount,
-                          pApp.app_world_3_chest_unlock_token_amount, pApp.app_world_4_chest_unlock_token_amount,
-                          pApp.app_world_5_chest_unlock_token_amount, pApp.app_world_6_chest_unlock_token_amount};
-    const int entries[] = {pApp.app_world_1_chest_unlock_entries_amount, pApp.app_world_2_chest_unlock_entries_amount,
-                           pApp.app_world_3_chest_unlock_entries_amount, pApp.app_world_4_chest_unlock_entries_amount,
-                           pApp.app_world_5_chest_unlock_entries_amount, pApp.app_world_6_chest_unlock_entries_amount};
-    if (pWorldIndex < 0 || pWorldIndex > 5) return 0;
-    return pTokens ? tokens[pWorldIndex] : entries[pWorldIndex];
-}
-
-void Send(const char* pName, Mvc::Body pBody = {}) { Mvc::Facade::Instance().SendNotification(pName, std::move(pBody)); }
-
 }  // namespace
+
+void ViewWorldMap::Send(const char* pName, Mvc::Body pBody) {
+    Mvc::Facade::Instance().SendNotification(pName, std::move(pBody));
+}
 
 // ---- set-up ----
 
@@ -453,176 +406,6 @@ void ViewWorldMap::HandlePreloadedImages() {
         for (const std::string& image : load) images->BeginAssetLoad(image);
     }
     Engine::UnusedAssets::ReleaseAll();
-}
-
-// ---- taps ----
-
-void ViewWorldMap::ShowMessage(const std::string& pTitle, const std::string& pText, const std::string& pButton,
-                               const std::string& pIcon) {
-    if (ViewWorldMapMediator* mediator = GetMediator())
-        mediator->RequestPopup(
-            std::make_shared<PopupModalToken>(PopupName::PopupModal, nullptr, true, pTitle, pText, pButton, "", pIcon));
-}
-
-void ViewWorldMap::OnWorldNodeSelected(DestinationNode* pNode) {
-    if (!pNode) return;
-    if (Engine::CanvasGroup* overlay = _ftuxOverlay.Get(); overlay && overlay->gameObject()->activeSelf()) {
-        WorldContainer* first = World(0);
-        if (std::fabs(overlay->alpha() - 1) <= EPSILON && first && first->GetNode(0) == pNode) OnFtuxClick(pNode);
-        return;
-    }
-    if (pNode->IsUnlocking()) return;
-    ViewWorldMapMediator* mediator = GetMediator();
-    if (!mediator) return;
-    AuthDataManager* api = AuthDataManager::Instance();
-    if (api->GetMemberDetails() && api->CheckRegLevel() < 2) {
-        mediator->RequestPopup(std::make_shared<PopupLiteRegToken>(PopupName::PopupLiteReg, nullptr, LiteRegState::MiniRegPatch));
-        return;
-    }
-    mediator->PlaySound(Constants::Audio::NODE_TAP, BundleType::Audio, 1, 1, false);
-    WorldContainer* world = pNode->World();
-    if (_allWorldsComplete) {
-        ShowMessage("Way to Go!", "All worlds are complete! Come back tomorrow to play again!", "OK", _allCompleteSprite);
-    } else if ((pNode->IsComplete() == DestinationNode::MAX_LEVEL && pNode->IsEntrySubmitted()) ||
-               (pNode->IsTreasureChest() && pNode->IsEntrySubmitted())) {
-        ShowMessage("Way to Go!", "You've completed this level!\nPlease move on to your next destination!", "",
-                    _allCompleteSprite);
-    } else if (!pNode->Locked() && pNode->IsTreasureChest()) {
-        auto token = pNode->GetChestData();
-        if (_gameData && _gameData->appData) {
-            token->Tokens = ChestAmount(*_gameData->appData, token->World, true);
-            token->Entries = ChestAmount(*_gameData->appData, token->World, false);
-        }
-        mediator->RequestPopup(token);
-    } else if (!pNode->Locked()) {
-        auto body = std::make_shared<GameInfoTokenBody>();
-        if (world) body->ProgressData = world->GetProgressData(pNode);
-        Engine::Weak<ViewWorldMap> self(this);
-        auto token = std::make_shared<PopupToken>(PopupName::PopupGameInfo, [self](std::shared_ptr<PopupToken> pToken) {
-            if (ViewWorldMap* map = self.Get()) map->OnGamePopupResponse(std::move(pToken));
-        });
-        token->RequestBody = Mvc::Body(body);
-        mediator->RequestPopup(token);
-    } else if (pNode->IsTreasureChest()) {
-        ShowMessage("Treasure Chest Locked!",
-                    "To access, complete at least 1 Token Trek game and the sweeps opportunity in each previous destination.",
-                    "", _treasureSprite);
-    } else {
-        ShowMessage("Destination Locked", "Complete the Token Trek game on each previous level to gain access.", "",
-                    _lockedNodeSprite);
-    }
-}
-
-void ViewWorldMap::OnGamePopupResponse(std::shared_ptr<PopupToken> pToken) {
-    auto answer = pToken ? pToken->ResponseBody.As<PopupGameInfoToken>() : nullptr;
-    if (!answer || answer->FinalView != ViewName::TokenToss) return;
-    auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
-    token->Body = Mvc::Body(answer->ProgressData);
-    if (ViewWorldMapMediator* mediator = GetMediator()) mediator->RequestLoadView(token);
-}
-
-void ViewWorldMap::OnNodeUnlocked(DestinationNode* pNode) {
-    if (!pNode) return;
-    if (ViewWorldMapMediator* mediator = GetMediator())
-        mediator->PlaySound(Constants::Audio::NODE_UNLOCK, BundleType::Audio, 1, 1, false);
-    if (!_showingFTUX) ScrollToNode(pNode->gameObject(), true);
-}
-
-void ViewWorldMap::GoToNewestNode() {
-    DestinationNode* node = nullptr;
-    for (int i = static_cast<int>(_worldLocked.size()) - 1; i >= 0; --i)
-        if (!_worldLocked[i]) {
-            if (WorldContainer* world = World(i)) node = world->GetNewestNode();
-            break;
-        }
-    if (!node)
-        if (WorldContainer* first = World(0)) node = first->GetNewestNode();
-    if (node) OnWorldNodeSelected(node);
-}
-
-// ---- first-visit overlay ----
-
-void ViewWorldMap::OnFtuxClick(DestinationNode* pNode) {
-    _showingFTUX = false;
-    Engine::Weak<DestinationNode> node(pNode);
-    HideFtuxOverlay([this, node] {
-        if (DestinationNode* target = node.Get()) OnWorldNodeSelected(target);
-    });
-}
-
-void ViewWorldMap::HideFtuxOverlay(std::function<void()> pOnComplete) {
-    KillById(FTUX_TWEEN_ID);
-    Engine::CanvasGroup* overlay = _ftuxOverlay.Get();
-    auto finish = [this, pOnComplete = std::move(pOnComplete)] {
-        Engine::PlayerPrefs::SetInt(SEEN_FTUX_KEY, 1);
-        Engine::PlayerPrefs::Save();
-        if (PageScroll* scroll = Scroll()) scroll->DragEnabled = true;
-        if (Engine::CanvasGroup* group = _ftuxOverlay.Get()) group->gameObject()->SetActive(false);
-        FtuxOverlaySeen = true;
-        if (pOnComplete) pOnComplete();
-    };
-    if (!overlay) {
-        finish();
-        return;
-    }
-    Engine::TweenCanvasGroupAlpha(overlay, 0, FTUX_FADE_OUT)
-        .SetEase(Engine::Ease::OutSine)
-        .SetId(FTUX_TWEEN_ID)
-        .SetTarget(this)
-        .OnComplete(std::move(finish));
-}
-
-void ViewWorldMap::CheckTokenBalance() {
-    if (ViewWorldMapMediator* mediator = GetMediator()) mediator->LoadTokenBalance();
-}
-
-// ---- user attributes ----
-
-void ViewWorldMap::SendLoginAnalytics(const std::string& pSegmentation) {
-    if (auto attributes = GatherUserAnalyticData(pSegmentation))
-        Send(Notifications::ENGAGEMENT_ATTRIBUTES, Mvc::Body(attributes));
-}
-
-std::shared_ptr<UserAttributes> ViewWorldMap::GatherUserAnalyticData(const std::string& pSegments) const {
-    AuthDataManager* api = AuthDataManager::Instance();
-    const MemberDetailResponse* member = api->GetMemberDetails();
-    if (!member) return nullptr;
-    int level = api->CheckRegLevel();
-    int64_t today = Today();
-    auto attributes = std::make_shared<UserAttributes>();
-    attributes->Set("UCurrentSegments", pSegments);
-    attributes->Set("UQELRegLevel", member->RegLevel);
-    if (_rewards) attributes->Set("UCurrentQELLevel", _rewards->level_name);
-    if (level >= 2) {
-        attributes->Set("UFirstName", member->FirstName);
-        attributes->Set("ULastInitial", member->LastName.empty() ? std::string(".") : member->LastName.substr(0, 1) + ".");
-    }
-    if (level == 3) {
-        attributes->Set("UCity", member->City);
-        attributes->Set("UState", member->State);
-        attributes->Set("UGender", member->Title);
-        if (auto birth = ParseBirthDate(member->DateOfBirth)) {
-            auto seconds = Engine::WallClock::ParseIso8601(member->DateOfBirth);
-            int64_t days = today - Engine::WallClock::DayNumber(*seconds, 0);
-            attributes->Set("UAge", FormatN0(static_cast<double>(days) / 365.25));
-            attributes->Set("UBirthday", static_cast<int64_t>(birth->day));
-            attributes->Set("UBirthmonth", static_cast<int64_t>(birth->month));
-        }
-    }
-    if (level == 2) attributes->Set("UMiniRegPlus_date", DateTimeOfDay(today));
-    if (level == 3) attributes->Set("UFullReg_Date", DateTimeOfDay(today));
-    if (_rewards) attributes->Set("UCurrentTokens", static_cast<int64_t>(_rewards->balance));
-    if (_gameData && _gameData->appData) {
-        attributes->Set("UDaysReturnedTomorrow", static_cast<int64_t>(_gameData->appData->repeatVisitDays + 1));
-        attributes->Set("DaysReturned", static_cast<int64_t>(_gameData->appData->repeatVisitDays));
-    }
-    std::string subscriptions;
-    if (const auto* list = api->GetMemberSubscriptionDetails())
-        for (const SubscriptionStatusResponse& subscription : *list)
-            subscriptions += (subscriptions.empty() ? "" : ",") + subscription.SubscriptionCode;
-    attributes->Set("USubscriptions", subscriptions);
-    attributes->Set("UGMT", member->GlobalMemberToken);
-    return attributes;
 }
 
 }  // namespace Obrin::QELWorld

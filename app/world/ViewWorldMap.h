@@ -15,6 +15,7 @@
 #include "app/messages/GameMessages.h"
 #include "app/views/View.h"
 #include "app/world/WorldCompletion.h"
+#include "mvc/Body.h"
 
 namespace Engine {
 class CanvasGroup;
@@ -115,6 +116,7 @@ protected:
     std::shared_ptr<ViewMediator> CreateMediator() override;
 
 private:
+    static void Send(const char* pName, Mvc::Body pBody = {});
     void UnlockNodes();
     void UnlockWorld(int pWorldIndex);
     void PlayMapMusic(int pWorldNumber);
