@@ -34,7 +34,6 @@
 namespace Obrin::QELWorld {
 namespace {
 
-constexpr float EPSILON = std::numeric_limits<float>::epsilon();
 constexpr float LIMIT_MARGIN = 50;
 
 // The y of an object's centre in canvas units, measured from the canvas's centre.
@@ -270,7 +269,7 @@ float ViewWorldMap::ScrollTargetOf(Engine::GameObject* pNode, bool pConvert) con
     // As a vector in the content's frame: its scale only (the map does not turn).
     if (pConvert) {
         float scale = CanvasScaleY(content);
-        if (std::fabs(scale) > EPSILON) y /= scale;
+        if (std::fabs(scale) > FLOAT_EPSILON) y /= scale;
     }
     return -(y - content->rect().anchoredPosition.y);
 }

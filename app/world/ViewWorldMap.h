@@ -7,6 +7,7 @@
 // UTC minus 5 hours).
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,8 @@ protected:
     std::shared_ptr<ViewMediator> CreateMediator() override;
 
 private:
+    // "Equal within the float epsilon", as positions and alphas are compared.
+    static constexpr float FLOAT_EPSILON = std::numeric_limits<float>::epsilon();
     static void Send(const char* pName, Mvc::Body pBody = {});
     void UnlockNodes();
     void UnlockWorld(int pWorldIndex);

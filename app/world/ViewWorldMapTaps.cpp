@@ -24,8 +24,6 @@
 namespace Obrin::QELWorld {
 namespace {
 
-constexpr float EPSILON = std::numeric_limits<float>::epsilon();
-
 int ChestAmount(const QelAppData& pApp, int pWorldIndex, bool pTokens) {
     const int tokens[] = {pApp.app_world_1_chest_unlock_token_amount, pApp.app_world_2_chest_unlock_token_amount,
                           pApp.app_world_3_chest_unlock_token_amount, pApp.app_world_4_chest_unlock_token_amount,
@@ -52,7 +50,7 @@ void ViewWorldMap::OnWorldNodeSelected(DestinationNode* pNode) {
     if (!pNode) return;
     if (Engine::CanvasGroup* overlay = _ftuxOverlay.Get(); overlay && overlay->gameObject()->activeSelf()) {
         WorldContainer* first = World(0);
-        if (std::fabs(overlay->alpha() - 1) <= EPSILON && first && first->GetNode(0) == pNode) OnFtuxClick(pNode);
+        if (std::fabs(overlay->alpha() - 1) <= FLOAT_EPSILON && first && first->GetNode(0) == pNode) OnFtuxClick(pNode);
         return;
     }
     if (pNode->IsUnlocking()) return;

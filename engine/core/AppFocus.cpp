@@ -10,29 +10,29 @@ struct FocusState {
     int next = 1;
     bool focused = true;
 };
-FocusState& State() {
+FocusState& Focus() {
     static FocusState state;
     return state;
 }
 }  // namespace
 
 int AppFocus::Subscribe(Listener pListener) {
-    int handle = State().next++;
-    State().listeners.emplace(handle, std::move(pListener));
+    int handle = Focus().next++;
+    Focus().listeners.emplace(handle, std::move(pListener));
     return handle;
 }
 
-void AppFocus::Unsubscribe(int pHandle) { State().listeners.erase(pHandle); }
+void AppFocus::Unsubscribe(int pHandle) { Focus().listeners.erase(pHandle); }
 
 void AppFocus::Set(bool pFocused) {
-    if (State().focused == pFocused) return;
-    State().focused = pFocused;
+    if (Focus().focused == pFocused) return;
+    Focus().focused = pFocused;
     // A listener may unsubscribe itself or others while it is told.
-    auto listeners = State().listeners;
+    auto listeners = Focus().listeners;
     for (auto& [handle, listener] : listeners)
-        if (State().listeners.count(handle)) listener(pFocused);
+        if (Focus().listeners.count(handle)) listener(pFocused);
 }
 
-bool AppFocus::Focused() { return State().focused; }
+bool AppFocus::Focused() { return Focus().focused; }
 
 }  // namespace Engine
