@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/api/AuthDataManager.h"
@@ -22,6 +23,7 @@
 #include "app/world/LockAnimationController.h"
 #include "app/world/PageScroll.h"
 #include "app/world/ViewWorldMap.h"
+#include "app/world/ViewWorldMapMediator.h"
 #include "app/world/WorldContainer.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/RectLayout.h"
@@ -424,6 +426,91 @@ TEST_F(WorldMapFlowTest, AMiniRegMemberTappingAnyNodeIsAskedToCompleteTheRegistr
                                      {"body", "PopupLiteRegToken"}, {"value", "PopupLiteReg"}}),
               4);
     EXPECT_EQ(Count("popup", {{"name", "PopupModal"}}), 0) << "no lock message";
+}
+
+}  // namespace
+
+namespace {
+
+// The user attributes the map hands to the engagement service.
+class AttributeRecorder : public Mvc::Mediator {
+public:
+    AttributeRecorder() : Mediator("WorldMapFlowTest.AttributeRecorder") {}
+    std::vector<std::string> ListNotificationInterests() const override {
+        return {Notifications::ENGAGEMENT_ATTRIBUTES};
+    }
+    void HandleNotification(Mvc::Notification& pNotification) override {
+        if (auto body = pNotification.GetBody().As<UserAttributes>()) last = body;
+    }
+    std::shared_ptr<UserAttributes> last;
+};
+
+std::string TextOf(const UserAttributes& pAttributes, const std::string& pName) {
+    const UserAttributes::Value* value = pAttributes.Find(pName);
+    if (!value) return "(none)";
+    if (const auto* text = std::get_if<std::string>(value)) return *text;
+    return std::to_string(std::get<int64_t>(*value));
+}
+
+TEST_F(WorldMapFlowTest, WithEveryWorldCompleteTheMapSaysSoOnOpeningAndOnEveryTap) {
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("alldone"));
+    ASSERT_TRUE(_service->CompleteWorlds(member.Email, 6));
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0)
+        << out;
+    LaunchMap(/*pHowItWorksSeen=*/true);
+    ASSERT_TRUE(RunToMap());
+    ASSERT_TRUE(RunUntil([&] { return !Map()->MusicName().empty(); }, 10));
+    EXPECT_EQ(Map()->MusicName(), "world07-map-music");
+
+    auto allComplete = [&] {
+        int count = 0;
+        for (const auto& token : _requests->tokens)
+            if (auto modal = std::dynamic_pointer_cast<PopupModalToken>(token))
+                count += modal->questionLabel == "Way to Go!" &&
+                         modal->detailsLabel == "All worlds are complete! Come back tomorrow to play again!";
+        return count;
+    };
+    ASSERT_TRUE(RunUntil([&] { return allComplete() == 1; }, 10)) << "no message on opening";
+    CloseAllPopups();
+    for (auto [world, node] : {std::pair{0, 0}, std::pair{3, 2}, std::pair{5, 4}}) {
+        _requests->tokens.clear();
+        Click(Node(world, node));
+        EXPECT_EQ(allComplete(), 1) << "tap on world " << world + 1 << " node " << node + 1;
+        CloseAllPopups();
+    }
+}
+
+TEST_F(WorldMapFlowTest, AFullyRegisteredMembersAttributesComeFromTheDetailsSegmentsAndGameData) {
+    // The seeded member (server/content/worlds.json): Ms. Avery Quinn of Springfield, IL, born 1990-04-12.
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", "player@qelworld.test", "--password", "Explorer#2024", "--remember"}, &out),
+              0)
+        << out;
+    _utcStart = "2026-12-25T18:00:00Z";
+    LaunchMap(/*pHowItWorksSeen=*/true);
+    auto recorder = std::make_shared<AttributeRecorder>();
+    Mvc::Facade::Instance().RegisterMediator(recorder);
+    ASSERT_TRUE(RunToMap());
+    ASSERT_TRUE(RunUntil([&] { return Map()->MusicName() == "world01-map-music"; }, 10)) << "game data applied";
+
+    Mvc::Facade::Instance().SendNotification(Notifications::QEL_REG_LEVEL_CHANGED);
+    ASSERT_TRUE(RunUntil([&] { return recorder->last != nullptr; }, 10)) << "no attributes after the segments";
+    const UserAttributes& attributes = *recorder->last;
+    const std::pair<const char*, const char*> expected[] = {
+        {"UQELRegLevel", "FullReg"}, {"UFirstName", "Avery"},   {"ULastInitial", "Q."},
+        {"UCity", "SPRINGFIELD"},    {"UState", "IL"},          {"UGender", "Ms."},
+        {"UAge", "37"},  // 36.7 years, rounded              {"UBirthday", "12"},       {"UBirthmonth", "4"},
+        {"USubscriptions", "QELCOM"}, {"UFullReg_Date", "2026-12-25T00:00:00"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(TextOf(attributes, name), value) << name;
+    EXPECT_EQ(TextOf(attributes, "UMiniRegPlus_date"), "(none)") << "only for level 2";
+    EXPECT_NE(TextOf(attributes, "UCurrentTokens"), "(none)");
+    EXPECT_NE(TextOf(attributes, "DaysReturned"), "(none)");
+    EXPECT_EQ(TextOf(attributes, "UGMT"), AuthDataManager::Existing()->GMT());
+    // The trace names the attributes, never the member token's value.
+    for (const Json& line : Trace())
+        EXPECT_EQ(line.dump().find(AuthDataManager::Existing()->GMT()), std::string::npos) << line.dump();
 }
 
 }  // namespace
