@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/api/AuthDataManager.h"
+#include "app/config/ForcedUpdateTokenBody.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/frame/PopupToken.h"
@@ -512,5 +513,58 @@ TEST_F(WorldMapFlowTest, AFullyRegisteredMembersAttributesComeFromTheDetailsSegm
     for (const Json& line : Trace())
         EXPECT_EQ(line.dump().find(AuthDataManager::Existing()->GMT()), std::string::npos) << line.dump();
 }
+
+}  // namespace
+
+namespace {
+
+// The service names newer app versions than this build's 1.0.0.
+struct UpdateCase {
+    const char* name;
+    std::vector<std::string> service;
+    const char* newVersion;  // "" for no update popup
+    bool forced;
+};
+
+class WorldMapVersionFlowTest : public WorldMapFlowTest, public ::testing::WithParamInterface<UpdateCase> {
+protected:
+    std::vector<std::string> ServiceSettings() const override { return GetParam().service; }
+};
+
+TEST_P(WorldMapVersionFlowTest, TheGameDataCanAskForAnUpdate) {
+    const UpdateCase& c = GetParam();
+    LaunchMap(/*pHowItWorksSeen=*/true);
+    ASSERT_TRUE(RunToMap());
+    Frames(10);
+    auto updates = [&] {
+        std::vector<std::shared_ptr<ForcedUpdateTokenBody>> bodies;
+        for (const auto& token : _requests->tokens)
+            if (token->GetPopupName() == PopupName::PopupForcedUpdate)
+                if (auto body = token->RequestBody.As<ForcedUpdateTokenBody>()) bodies.push_back(body);
+        return bodies;
+    };
+    if (std::string(c.newVersion).empty()) {
+        EXPECT_TRUE(updates().empty());
+        return;
+    }
+    ASSERT_EQ(updates().size(), 1u);
+    EXPECT_EQ(updates()[0]->newVersion, c.newVersion);
+    EXPECT_EQ(updates()[0]->forceUpdate, c.forced);
+
+    // A recommendation is made once a run; a forced update at every load.
+    CloseAllPopups();
+    Mvc::Facade::Instance().SendNotification(Notifications::QEL_LOAD_GAME_DATA);
+    ASSERT_TRUE(RunUntil([&] { return Count("http", {{"path", GAME_LOAD}}) >= 2; }, 10));
+    Frames(10);
+    EXPECT_EQ(updates().size(), c.forced ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, WorldMapVersionFlowTest,
+    ::testing::Values(UpdateCase{"None", {}, "", false},
+                      UpdateCase{"Recommended", {"app.androidVersionRecommended=1.2.0"}, "1.2.0", false},
+                      UpdateCase{"Forced", {"app.androidVersionMinimum=1.1", "app.androidVersionRecommended=1.2"}, "1.1", true},
+                      UpdateCase{"OlderMinimum", {"app.androidVersionMinimum=0.9.5"}, "", false}),
+    [](const ::testing::TestParamInfo<UpdateCase>& pInfo) { return std::string(pInfo.param.name); });
 
 }  // namespace
