@@ -4,6 +4,7 @@
 #include "app/assets/AssetsLibrary.h"
 #include "app/audio/AudioLibrary.h"
 #include "app/config/ConfigLibrary.h"
+#include "app/game/GameLibrary.h"
 #include "app/launch/LaunchLibrary.h"
 #include "app/model/ModelLibrary.h"
 #include "app/net/NetLibrary.h"
@@ -23,7 +24,7 @@ namespace Obrin::QELWorld {
 const std::vector<AppLibrary>& AppLibraries() {
     static const std::vector<AppLibrary> libraries = {
         AudioLibrary(), AssetsLibrary(), UiLibrary(),   ViewsLibrary(), PopupsLibrary(),
-        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(),
+        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(),
         LaunchLibrary(),
     };
     return libraries;
