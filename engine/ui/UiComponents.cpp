@@ -11,6 +11,7 @@
 #include "engine/ui/InvertMask.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LineRenderer.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
@@ -41,6 +42,7 @@ void RegisterUiComponents(ComponentRegistry& pRegistry) {
     pRegistry.Register<LayoutElement>("LayoutElement");
     pRegistry.Register<ContentSizeFitter>("ContentSizeFitter");
     pRegistry.Register<ParticleSystem>("ParticleSystem");
+    pRegistry.Register<LineRenderer>("LineRenderer");
 }
 
 }  // namespace Engine

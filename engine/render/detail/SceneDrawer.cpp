@@ -19,6 +19,7 @@
 #include "engine/render/detail/DrawCommand.h"
 #include "engine/render/detail/TextRaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LineRenderer.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
@@ -283,7 +284,7 @@ struct SceneDrawer::Impl {
     }
 
     // What an object's own graphics may cover, in its parent's space before its own scale and
-    // rotation: its rectangle, a text's block where it runs over it, and live particles.
+    // rotation: its rectangle, a text's block where it runs over it, live particles and lines.
     static Rect OwnExtent(const GameObject& pObject, const Rect& pRect) {
         Rect extent = pRect;
         for (auto& component : pObject.components()) {
@@ -292,6 +293,11 @@ struct SceneDrawer::Impl {
                 extent = Union(extent, TextExtent(*text, pRect));
             } else if (auto* particles = dynamic_cast<const ParticleSystem*>(component.get())) {
                 if (auto bounds = particles->Bounds()) {
+                    Vec2 pivot = PivotPoint(pObject, pRect);
+                    extent = Union(extent, {pivot.x + bounds->x, pivot.y + bounds->y, bounds->w, bounds->h});
+                }
+            } else if (auto* line = dynamic_cast<const LineRenderer*>(component.get())) {
+                if (auto bounds = line->Bounds()) {
                     Vec2 pivot = PivotPoint(pObject, pRect);
                     extent = Union(extent, {pivot.x + bounds->x, pivot.y + bounds->y, bounds->w, bounds->h});
                 }
@@ -556,6 +562,32 @@ struct SceneDrawer::Impl {
         }
     }
 
+    // The line's triangles from its pivot, each vertex in its own colour and the object's opacity.
+    void EmitLine(const UiNodeState& pState, const LineRenderer& pLine) {
+        const std::vector<LineRenderer::Vertex>& triangles = pLine.Triangles();
+        if (triangles.empty()) return;
+        SetClips(pState, false);
+        Vec2 pivot = PivotPoint(*pState.object, pState.rect);
+        Command c;
+        c.kind = Command::Kind::Geometry;
+        c.firstVertex = static_cast<uint32_t>(vertices.size());
+        bool visible = false;
+        for (const LineRenderer::Vertex& v : triangles) {
+            Color color = v.color;
+            color.a *= pState.alpha;
+            Rgba rgba = ToRgba(color);
+            visible = visible || rgba.a > 0;
+            Vec2 at = pState.toTarget.Apply(pivot + v.position);
+            vertices.push_back({at.x, at.y, rgba.r, rgba.g, rgba.b, rgba.a, 0, 0});
+        }
+        if (!visible) {
+            vertices.resize(c.firstVertex);
+            return;
+        }
+        c.vertexCount = static_cast<uint32_t>(vertices.size()) - c.firstVertex;
+        Push(c);
+    }
+
     void Sliced(const UiNodeState& pState, const Image& pImage, Rect pRect, Tex* pTex, const float pSrc[4], const int* pBorder,
                 Rgba pColor) {
         Rect r = pRect;
@@ -722,8 +754,16 @@ struct SceneDrawer::Impl {
                     auto* image = dynamic_cast<Image*>(component.get());
                     auto* text = image ? nullptr : dynamic_cast<Text*>(component.get());
                     auto* particles = image || text ? nullptr : dynamic_cast<ParticleSystem*>(component.get());
-                    if (!image && !text && !particles) continue;
-                    if (cull) {
+                    auto* line = image || text || particles ? nullptr : dynamic_cast<LineRenderer*>(component.get());
+                    if (!image && !text && !particles && !line) continue;
+                    if (cull && line) {
+                        // A line is measured alone: its object's rectangle draws nothing of it.
+                        auto bounds = line->Bounds();
+                        if (!bounds) continue;
+                        Vec2 pivot = PivotPoint(object, pState.rect);
+                        Rect placed{pivot.x + bounds->x, pivot.y + bounds->y, bounds->w, bounds->h};
+                        if (!Reaches(Transformed(pState.toTarget, placed), pState.clip)) continue;
+                    } else if (cull) {
                         if (!own) own = Transformed(pState.toTarget, OwnExtent(object, pState.rect));
                         // An invert mask draws around the hole, inside the clip the mask lies in.
                         bool around = image && image->invertMask() && pState.masked;
@@ -733,8 +773,10 @@ struct SceneDrawer::Impl {
                         EmitImage(pState, *image);
                     else if (text)
                         EmitText(pState, *text);
-                    else
+                    else if (particles)
                         EmitParticles(pState, *particles);
+                    else
+                        EmitLine(pState, *line);
                 }
             }
             if (!cull || object.ChildCount() == 0) return true;
