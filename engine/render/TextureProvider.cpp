@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/assets/RgbaImage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Props.h"
@@ -44,6 +45,7 @@ bool IsSafeRelative(const std::string& pPath) {
 struct Registry {
     std::vector<std::pair<int, std::unique_ptr<TextureProvider>>> providers;
     FileTextureProvider files;
+    std::map<std::string, SpritePixels> pixels;  // by sprite reference, empty ones included
     int nextId = 1;
     uint64_t generation = 1;
 };
@@ -54,6 +56,31 @@ Registry& TheRegistry() {
 }
 
 constexpr int FILE_PROVIDER_ID = 0;
+
+// The frame's rectangle of the decoded page (the whole page for w == 0), clipped to the page.
+SpritePixels DecodeFrame(const Textures::Found& pFound, const std::string& pSprite) {
+    auto bytes = Textures::LoadPng(pFound.provider, pFound.frame.texture);
+    if (!bytes) {
+        Log::Error("pixels of '" + pSprite + "': its picture cannot be read");
+        return {};
+    }
+    std::string error;
+    auto page = RgbaImage::Decode(*bytes, &error);
+    if (!page) {
+        Log::Error("pixels of '" + pSprite + "': " + error);
+        return {};
+    }
+    const SpriteFrame& f = pFound.frame;
+    bool whole = f.w <= 0 || f.h <= 0;
+    int x0 = whole ? 0 : std::clamp(f.x, 0, page->width), y0 = whole ? 0 : std::clamp(f.y, 0, page->height);
+    int x1 = whole ? page->width : std::clamp(f.x + f.w, 0, page->width);
+    int y1 = whole ? page->height : std::clamp(f.y + f.h, 0, page->height);
+    if (whole) return SpritePixels(std::make_shared<const RgbaImage>(std::move(*page)));
+    auto frame = std::make_shared<RgbaImage>(x1 - x0, y1 - y0);
+    for (int y = y0; y < y1; ++y)
+        std::copy(page->At(x0, y), page->At(x0, y) + size_t(x1 - x0) * 4, frame->At(0, y - y0));
+    return SpritePixels(std::move(frame));
+}
 
 }  // namespace
 
@@ -184,7 +211,40 @@ std::optional<std::vector<uint8_t>> Textures::LoadPng(int pProvider, const std::
     return std::nullopt;
 }
 
+SpritePixels Textures::Pixels(const std::string& pSprite) {
+    Registry& r = TheRegistry();
+    auto it = r.pixels.find(pSprite);
+    if (it != r.pixels.end()) return it->second;
+    SpritePixels pixels;
+    if (auto found = FindSprite(pSprite)) pixels = DecodeFrame(*found, pSprite);
+    return r.pixels.emplace(pSprite, pixels).first->second;
+}
+
+void Textures::ReleasePixels() { TheRegistry().pixels.clear(); }
+
+size_t Textures::KeptPixelBytes() {
+    size_t bytes = 0;
+    for (auto& [name, pixels] : TheRegistry().pixels) bytes += pixels.ByteSize();
+    return bytes;
+}
+
+// ---- SpritePixels ----
+
+SpritePixels::SpritePixels(std::shared_ptr<const RgbaImage> pImage) : _image(std::move(pImage)) {}
+
+int SpritePixels::width() const { return _image ? _image->width : 0; }
+int SpritePixels::height() const { return _image ? _image->height : 0; }
+size_t SpritePixels::ByteSize() const { return _image ? _image->pixels.size() : 0; }
+
+SpritePixels::Rgba SpritePixels::At(int pX, int pY) const {
+    if (!Contains(pX, pY)) return {};
+    const uint8_t* p = _image->At(pX, pY);
+    return {p[0], p[1], p[2], p[3]};
+}
+
 void Textures::Invalidate() {
+    // Kept pixels may belong to pictures that changed: they are decoded again when asked for.
+    TheRegistry().pixels.clear();
     ++TheRegistry().generation;
     GameObject::MarkChanged();
 }

@@ -2,7 +2,9 @@
 // Where sprite pictures come from. A sprite reference names a frame of an atlas ("atlas/frame")
 // or a PNG file ("UI/Art/logo.png": absolute, or under the data folder). Providers (the asset
 // bundles, a folder of atlases) turn references into frames of textures and hand out the PNG
-// bytes of those textures; the renderer decodes and caches them.
+// bytes of those textures; the renderer decodes and caches them. Game logic that needs a
+// sprite's pixels (a hit map) gets them here, decoded from the same PNG bytes, never read back
+// from a renderer.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +12,8 @@
 #include <vector>
 
 namespace Engine {
+
+struct RgbaImage;
 
 struct SpriteFrame {
     std::string texture;             // the key LoadPng takes
@@ -50,6 +54,34 @@ private:
     std::vector<std::unique_ptr<Atlas>> _atlases;
 };
 
+// The decoded pixels of one sprite's frame: rows top to bottom as in the picture, origin at the
+// frame's top-left. Shared and read-only, so a copy is cheap and stays valid after the sprite's
+// bundle is gone. Empty for a sprite that is not known or cannot be decoded.
+class SpritePixels {
+public:
+    struct Rgba {
+        uint8_t r = 0, g = 0, b = 0, a = 0;
+        bool operator==(const Rgba&) const = default;
+    };
+
+    SpritePixels() = default;
+    explicit SpritePixels(std::shared_ptr<const RgbaImage> pImage);
+
+    int width() const;
+    int height() const;
+    bool empty() const { return width() <= 0 || height() <= 0; }
+    explicit operator bool() const { return !empty(); }
+    bool Contains(int pX, int pY) const { return pX >= 0 && pY >= 0 && pX < width() && pY < height(); }
+    // The pixel at (pX, pY); transparent black {0, 0, 0, 0} outside the frame, as if the picture
+    // were surrounded by nothing, so a hit test beyond its edge finds nothing there.
+    Rgba At(int pX, int pY) const;
+    // Bytes held for the pixels.
+    size_t ByteSize() const;
+
+private:
+    std::shared_ptr<const RgbaImage> _image;
+};
+
 class Textures {
 public:
     struct Found {
@@ -64,6 +96,14 @@ public:
 
     static std::optional<Found> FindSprite(const std::string& pSprite);
     static std::optional<std::vector<uint8_t>> LoadPng(int pProvider, const std::string& pTexture);
+
+    // The pixels of a sprite ("TokenToss/hazard_world1"), decoded from its provider's PNG on the
+    // first request and kept (only that frame, not its page) until pictures change or
+    // ReleasePixels; an unknown or undecodable sprite gives an empty result.
+    static SpritePixels Pixels(const std::string& pSprite);
+    // Lets go of every kept sprite's pixels (copies handed out stay valid).
+    static void ReleasePixels();
+    static size_t KeptPixelBytes();
 
     // Tells the renderers that pictures may have changed (bundles loaded or unloaded): they drop
     // their decoded textures and look every sprite up again.
