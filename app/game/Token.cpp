@@ -11,9 +11,11 @@
 #include "engine/anim/TweenHelpers.h"
 #include "engine/core/Props.h"
 #include "engine/core/Random.h"
+#include "engine/core/RectLayout.h"
 #include "engine/core/Time.h"
 #include "engine/layout/FieldBinder.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LineRenderer.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Screen.h"
 
@@ -35,6 +37,18 @@ bool BodyContains(const Engine::Rect& pRect, Engine::Vec2 pPoint) {
 
 void SetTokenScale(Engine::GameObject* pObject, Engine::Vec3 pScale) {
     if (pObject) Engine::GameObject::SetDrawn(pObject->rect().localScale, pScale);
+}
+
+Engine::Vec2 PivotOnCanvas(const Engine::GameObject* pObject) {
+    Engine::Rect rect = Engine::RectLayout::CanvasRect(pObject);
+    Engine::Vec2 pivot = pObject->rect().pivot;
+    return {rect.x + rect.w * pivot.x, rect.y + rect.h * pivot.y};
+}
+
+// Where anchored position (0, 0) of the object's frame (its parent and anchors) lies on the canvas,
+// so that positions in the token's frame can be placed in any other object's.
+Engine::Vec2 FrameOrigin(const Engine::GameObject* pObject) {
+    return PivotOnCanvas(pObject) - pObject->rect().anchoredPosition.XY();
 }
 
 // An arc that leaves and meets the ground at both ends and peaks at half the flight.
@@ -204,7 +218,7 @@ int Token::RingOf(int pCauldron, Engine::Vec2 pPoint) const {
 
 void Token::ShowHelpers(bool pShow) {
     if (Engine::GameObject* arrow = _arrow.Get()) arrow->SetActive(pShow && !_isFtux);
-    if (Engine::GameObject* line = _trajectoryLineRenderer.Get()) line->SetActive(pShow && _isFtux);
+    if (Engine::LineRenderer* line = _trajectoryLineRenderer.Get()) line->gameObject()->SetActive(pShow && _isFtux);
     if (Engine::GameObject* marker = _trajectoryLanding.Get()) marker->SetActive(pShow && _isFtux);
 }
 
@@ -236,11 +250,20 @@ void Token::CalculateTrajectory() {
     }
     _trajectoryPoints.push_back(target);
 
+    Engine::Vec2 origin = FrameOrigin(gameObject());
+    if (Engine::LineRenderer* line = _trajectoryLineRenderer.Get()) {
+        Engine::Vec2 offset = origin - PivotOnCanvas(line->gameObject());
+        std::vector<Engine::Vec2> local;
+        local.reserve(_trajectoryPoints.size());
+        for (Engine::Vec2 point : _trajectoryPoints) local.push_back(point + offset);
+        line->SetPoints(std::move(local));
+    }
     if (marker) {
         marker->SetActive(markerShown);
         SetTokenScale(marker, TargetScale());
-        Engine::Vec3 at = marker->rect().anchoredPosition;
-        Engine::GameObject::SetDrawn(marker->rect().anchoredPosition, Engine::Vec3(target.x, target.y, at.z));
+        Engine::Vec2 at = target + origin - FrameOrigin(marker);
+        Engine::GameObject::SetDrawn(marker->rect().anchoredPosition,
+                                     Engine::Vec3(at.x, at.y, marker->rect().anchoredPosition.z));
     }
 }
 

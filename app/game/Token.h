@@ -19,6 +19,7 @@
 namespace Engine {
 class Animator;
 class Image;
+class LineRenderer;
 class ParticleSystem;
 }  // namespace Engine
 
@@ -88,7 +89,8 @@ public:
     int World() const { return _world; }
     int Bounces() const { return _bounces; }
     Engine::Vec2 InitialAnchor() const { return _initialAnchor; }
-    // The preview line's points in the token's parent frame (first the token, last the target).
+    // The preview's points in the token's frame (first the token, last the target); the line
+    // renderer gets them in its own space.
     const std::vector<Engine::Vec2>& TrajectoryPoints() const { return _trajectoryPoints; }
     Engine::Animator* CurrentAnimator() const;
 
@@ -124,7 +126,7 @@ private:
     Engine::Weak<Engine::ParticleSystem> _landedParticles;
     Engine::Weak<Engine::GameObject> _beam;
     Engine::Weak<Engine::GameObject> _arrow;
-    Engine::Weak<Engine::GameObject> _trajectoryLineRenderer;
+    Engine::Weak<Engine::LineRenderer> _trajectoryLineRenderer;
     Engine::Weak<Engine::GameObject> _trajectoryLanding;
     std::vector<Engine::Vec2> _trajectoryPoints;
     float _throwPower = 0;
