@@ -1,5 +1,7 @@
 #include "app/game/GameLibrary.h"
 
+#include "app/game/PowerMeter.h"
+#include "app/game/Token.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -10,6 +12,8 @@ AppLibrary GameLibrary() {
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();
         (void)registry;
+        registry.Register<PowerMeter>("PowerMeter");
+        registry.Register<Token>("Token");
     };
     return library;
 }
