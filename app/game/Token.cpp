@@ -106,8 +106,8 @@ void Token::Start() {
         SetCurves(DefaultHeightCurve(), Engine::AnimationCurve::Linear(0, 0, 1, 1), Engine::AnimationCurve::Linear(0, 0, 1, 1));
     _initialAnchor = Anchor();
     _initialPosition = gameObject()->rect().anchoredPosition;
-    int height = Engine::Screen::TargetHeight();
-    if (height > 0) _scaleAdjustment = static_cast<float>(Engine::Screen::TargetWidth()) / static_cast<float>(height);
+    int height = Engine::Screen::height();
+    if (height > 0) _scaleAdjustment = static_cast<float>(Engine::Screen::width()) / static_cast<float>(height);
     StopCelebration();
     ShowHelpers(false);
 }

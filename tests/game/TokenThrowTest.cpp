@@ -68,7 +68,8 @@ protected:
         Engine::RegisterUiComponents(registry);
         Engine::RegisterAnimComponents(registry);
         registry.Register<Token>("Token");
-        Engine::Screen::SetTargetSize(1000, 1000);
+        _screen = {Engine::Screen::TargetWidth(), Engine::Screen::TargetHeight()};
+        Engine::Screen::SetTargetSize(1000, 1000);  // square: the landing scale is not adjusted
         Engine::Random::Seed(7);
         std::string error;
         auto props = Engine::Props::Parse(TOKEN_TEMPLATE, &error);
@@ -85,7 +86,10 @@ protected:
         _token->SetType(1);
         Step(1);  // the token starts: it remembers its rest
     }
-    void TearDown() override { Reset(); }
+    void TearDown() override {
+        Reset();
+        Engine::Screen::SetTargetSize(_screen.first, _screen.second);
+    }
 
     static void Reset() {
         Engine::RoutineRunner::Default().StopAll();
@@ -137,6 +141,7 @@ protected:
     float Scale() const { return _token->gameObject()->rect().localScale.x; }
     Engine::GameObject* Part(const char* pName) const { return _area->Find(std::string("Token/") + pName); }
 
+    std::pair<int, int> _screen;
     Engine::GameObject* _area = nullptr;
     Token* _token = nullptr;
     std::vector<CauldronAt> _cauldrons;
@@ -387,6 +392,20 @@ TEST_F(TokenThrow, CancelStopsAThrowInTheAir) {
     EXPECT_AT(Position(), at.x, at.y);
     EXPECT_TRUE(_points.empty());
     EXPECT_FALSE(_token->IsThrowing());
+}
+
+TEST_F(TokenThrow, ATemplateCurveNeedsTimedValues) {
+    const char* texts[] = {
+        R"({"name": "T", "components": [{"type": "Token", "heightCurve": [{"time": 0}]}]})",
+        R"({"name": "T", "components": [{"type": "Token", "accelerationCurve": []}]})",
+    };
+    for (const char* text : texts) {
+        std::string error;
+        auto props = Engine::Props::Parse(text, &error);
+        ASSERT_TRUE(props) << error;
+        EXPECT_EQ(Engine::Template::InstantiateProps(*props, nullptr, "test", &error), nullptr) << text;
+        EXPECT_NE(error.find("Curve"), std::string::npos) << error;
+    }
 }
 
 }  // namespace
