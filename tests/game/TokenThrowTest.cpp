@@ -2,6 +2,7 @@
 // answers the landing checks from a hazard function and records what the token reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -226,8 +227,24 @@ TEST_F(TokenThrow, ATargetWithinTheEnlargedRimDropsIntoTheCauldron) {
     EXPECT_AT(Position(), 0, FULL_TARGET.y + 40);
     EXPECT_EQ(_points, (std::vector<std::pair<int, int>>{{0, 0}}));
     EXPECT_EQ(_token->CurrentAnimator()->gameObject()->rect().localScale, Engine::Vec3(0, 0, 0));
-    EXPECT_TRUE(Part("Beam")->activeSelf());
     EXPECT_EQ(_token->Bounces(), 0);
+
+    // The beam rises from a flat (2, 0) to its size, overshooting on the way.
+    Engine::GameObject* beam = Part("Beam");
+    EXPECT_TRUE(beam->activeSelf());
+    EXPECT_EQ(beam->rect().localScale, Engine::Vec3(2, 0, 0));
+    float highest = 0;
+    for (int frame = 0; frame < 16; ++frame) {
+        Step(1);
+        highest = std::max(highest, beam->rect().localScale.y);
+    }
+    EXPECT_GT(highest, 1.01f);
+    EXPECT_NEAR(beam->rect().localScale.x, 1, 1e-4f);
+    EXPECT_NEAR(beam->rect().localScale.y, 1, 1e-4f);
+
+    _token->Reset();
+    EXPECT_FALSE(beam->activeSelf());
+    EXPECT_EQ(_token->CurrentAnimator()->gameObject()->rect().localScale, Engine::Vec3(1, 1, 1));
 }
 
 TEST_F(TokenThrow, ATargetOnACauldronsBodyBouncesBelowItMirroredAway) {
