@@ -1,7 +1,8 @@
 #include "app/game/GameLibrary.h"
 
-#include "app/game/PowerMeter.h"
-#include "app/game/Token.h"
+#include "app/game/GameProgressDot.h"
+#include "app/game/PopupGameInfo.h"
+#include "app/game/PopupTokenFtux.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -12,8 +13,9 @@ AppLibrary GameLibrary() {
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();
         (void)registry;
-        registry.Register<PowerMeter>("PowerMeter");
-        registry.Register<Token>("Token");
+        registry.Register<PopupGameInfo>("PopupGameInfo");
+        registry.Register<GameProgressDot>("GameProgressDot");
+        registry.Register<PopupTokenFtux>("PopupTokenFtux");
     };
     return library;
 }
