@@ -3,6 +3,8 @@
 #include "app/game/GameProgressDot.h"
 #include "app/game/PopupGameInfo.h"
 #include "app/game/PopupTokenFtux.h"
+#include "app/game/PowerMeter.h"
+#include "app/game/Token.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -16,6 +18,8 @@ AppLibrary GameLibrary() {
         registry.Register<PopupGameInfo>("PopupGameInfo");
         registry.Register<GameProgressDot>("GameProgressDot");
         registry.Register<PopupTokenFtux>("PopupTokenFtux");
+        registry.Register<PowerMeter>("PowerMeter");
+        registry.Register<Token>("Token");
     };
     return library;
 }
