@@ -1,10 +1,12 @@
 #include "app/game/GameLibrary.h"
 
+#include "app/game/Cauldron.h"
 #include "app/game/GameProgressDot.h"
 #include "app/game/PopupGameInfo.h"
 #include "app/game/PopupTokenFtux.h"
 #include "app/game/PowerMeter.h"
 #include "app/game/Token.h"
+#include "app/game/ViewTokenToss.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -15,6 +17,8 @@ AppLibrary GameLibrary() {
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();
         (void)registry;
+        registry.Register<ViewTokenToss>("ViewTokenToss");
+        registry.Register<Cauldron>("Cauldron");
         registry.Register<PopupGameInfo>("PopupGameInfo");
         registry.Register<GameProgressDot>("GameProgressDot");
         registry.Register<PopupTokenFtux>("PopupTokenFtux");

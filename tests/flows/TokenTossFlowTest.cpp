@@ -1,0 +1,165 @@
+// The token toss round in the booted app against the real service: a member's game is started,
+// its score (the round's tokens times the service's multiplier) submitted and the game completed
+// before the game-complete dialog opens; with the service gone after the start, three failed
+// submissions end in the error dialog, whose OK leads back to the map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/Notifications.h"
+#include "app/frame/PopupToken.h"
+#include "app/frame/ViewToken.h"
+#include "app/game/ViewTokenToss.h"
+#include "app/game/ViewTokenTossMediator.h"
+#include "app/model/GameInfoTokenBody.h"
+#include "app/model/WorldProgressData.h"
+#include "app/views/ViewManager.h"
+#include "app/world/DestinationNode.h"
+#include "app/world/ViewWorldMap.h"
+#include "app/world/ViewWorldMapMediator.h"
+#include "app/world/WorldContainer.h"
+#include "engine/store/PlayerPrefs.h"
+#include "mvc/Facade.h"
+#include "tests/flows/support/AppFlow.h"
+
+using namespace Obrin::QELWorld;
+using namespace QelFlowTest;
+
+namespace {
+
+// The popup requests of a launch and the balances the map received.
+class RoundWatch : public Mvc::Mediator {
+public:
+    RoundWatch() : Mediator("TokenTossFlowTest.RoundWatch") {}
+    std::vector<std::string> ListNotificationInterests() const override {
+        return {Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP, Notifications::QEL_PLAYER_TOKEN_BALANCE};
+    }
+    void HandleNotification(Mvc::Notification& pNotification) override {
+        if (auto token = pNotification.GetBody().As<PopupToken>()) {
+            if (token->GetPopupName() != PopupName::PopupLoading) popups.push_back(token);
+        } else if (auto balance = pNotification.GetBody().As<TokenBalanceBody>()) {
+            balances.push_back(balance->Response.balance);
+        }
+    }
+    std::shared_ptr<PopupToken> Last(PopupName pName) const {
+        for (auto it = popups.rbegin(); it != popups.rend(); ++it)
+            if ((*it)->GetPopupName() == pName) return *it;
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<PopupToken>> popups;
+    std::vector<int> balances;
+};
+
+class TokenTossFlowTest : public AppFlow {
+protected:
+    std::vector<std::string> LaunchSettings() const override { return {"scaffold.viewAfterSplash=WorldMap"}; }
+
+    static ViewWorldMap* Map() {
+        ViewManager* views = ViewManager::Active();
+        return views ? dynamic_cast<ViewWorldMap*>(views->CurrentView()) : nullptr;
+    }
+    static ViewTokenToss* Round() {
+        ViewManager* views = ViewManager::Active();
+        return views ? dynamic_cast<ViewTokenToss*>(views->CurrentView()) : nullptr;
+    }
+    int CountRequests(const std::string& pPath) const {
+        int count = 0;
+        for (const Json& line : Trace())
+            count += line.value("kind", "") == "http" && line.value("path", "") == pPath;
+        return count;
+    }
+
+    // A member signed in on the map; the round is loaded for world 1's first destination and its
+    // game started at the service.
+    void StartRound() {
+        QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("toss"));
+        std::string out;
+        ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0)
+            << out;
+        Launch([&] {
+            _watch = std::make_shared<RoundWatch>();
+            Mvc::Facade::Instance().RegisterMediator(_watch);
+            Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
+        });
+        ASSERT_TRUE(RunUntil([] {
+            ViewWorldMap* map = Map();
+            DestinationNode* first = map && map->World(0) ? map->World(0)->GetNode(0) : nullptr;
+            return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
+        }));
+        ASSERT_TRUE(RunUntil([&] { return !_watch->balances.empty(); }, 10));
+        WorldContainer* world = Map()->World(0);
+        _progress = world->GetProgressData(world->GetNode(0));
+        ASSERT_TRUE(_progress && _progress->NodeData);
+        auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
+        token->Body = Mvc::Body(_progress);
+        Mvc::Facade::Instance().SendNotification(Notifications::VIEW_MANAGER_LOAD_VIEW, Mvc::Body(token));
+        ASSERT_TRUE(RunUntil([] { return Round() && Round()->GameInitialized && !ViewManager::CurrentlyTransitioning(); }, 20));
+        ASSERT_EQ(Round()->CauldronCount(), 1) << "a member's round places its cauldron at once";
+        ASSERT_FALSE(Round()->IsFtux());
+    }
+
+    std::shared_ptr<RoundWatch> _watch;
+    std::shared_ptr<WorldProgressData> _progress;
+};
+
+TEST_F(TokenTossFlowTest, AMembersRoundIsCreditedTimesTheMultiplierBeforeTheGameCompleteDialog) {
+    ASSERT_NO_FATAL_FAILURE(StartRound());
+    ViewTokenToss* round = Round();
+    ViewTokenTossMediator* mediator = round->GetMediator();
+    ASSERT_TRUE(mediator->LoadResponseData());
+    const int d = mediator->LoadResponseData()->d;
+    ASSERT_GE(d, 1);
+    const int before = _watch->balances.back();
+
+    round->OnPointsEarned(2, 0);  // ring 2: 3 tokens before the multiplier
+    EXPECT_EQ(round->EarnedTokens(), 3);
+    ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
+
+    auto requests = Requests();
+    auto at = [&](const std::string& pLine) {
+        return std::find(requests.begin(), requests.end(), pLine) - requests.begin();
+    };
+    auto init = at("POST /v8/game/init 200"), score = at("POST /v8/sbg/scoresubmit 200"),
+         complete = at("POST /v8/game/complete 200");
+    ASSERT_LT(complete, static_cast<long>(requests.size()));
+    EXPECT_LT(init, score);
+    EXPECT_LT(score, complete);
+    EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 1);
+
+    EXPECT_EQ(mediator->Score(), 3 * d);
+    const auto& ssr = mediator->PreviousSubmission();
+    ASSERT_TRUE(ssr && ssr->data);
+    EXPECT_EQ(ssr->data->tokens, 3 * d);
+    EXPECT_EQ(ssr->balance, before + 3 * d) << "the member's balance grew by the credited tokens";
+    EXPECT_EQ(_progress->TokensEarned, ssr->data->tokens);
+    auto body = _watch->Last(PopupName::PopupGameInfo)->RequestBody.As<GameInfoTokenBody>();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->ProgressData, _progress);
+    EXPECT_TRUE(body->SSR);
+}
+
+TEST_F(TokenTossFlowTest, WithTheServiceGoneThreeFailedSubmissionsEndInTheErrorDialogThatLeadsToTheMap) {
+    ASSERT_NO_FATAL_FAILURE(StartRound());
+    _service->Stop();
+    Round()->OnPointsEarned(0, 0);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            auto modal = std::dynamic_pointer_cast<PopupModalToken>(_watch->Last(PopupName::PopupModal));
+            return modal && modal->questionLabel == "Error!";
+        },
+        60));
+    EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 3);
+    EXPECT_EQ(_watch->Last(PopupName::PopupGameInfo), nullptr) << "no game-complete dialog on this path";
+    auto modal = std::dynamic_pointer_cast<PopupModalToken>(_watch->Last(PopupName::PopupModal));
+    EXPECT_EQ(modal->detailsLabel, ViewTokenTossMediator::ERROR_TEXT);
+    EXPECT_EQ(modal->buttonLabelPositive, "OK");
+
+    ASSERT_TRUE(modal->ResponseCallback());
+    modal->ResponseCallback()(modal);
+    EXPECT_TRUE(RunUntil([] { return ViewManager::CurrentViewName() == ViewName::WorldMap; }, 20));
+}
+
+}  // namespace
