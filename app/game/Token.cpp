@@ -75,9 +75,12 @@ bool ParseCurveKeys(const Engine::Props& pProps, const std::string& pKey, Engine
 
 }  // namespace
 
+Token::Token()
+    : _heightCurve(DefaultHeightCurve()),
+      _translateCurve(Engine::AnimationCurve::Linear(0, 0, 1, 1)),
+      _accelerationCurve(Engine::AnimationCurve::Linear(0, 0, 1, 1)) {}
+
 bool Token::Configure(const Engine::Props& pProps, std::string* pError) {
-    if (_heightCurve.Empty()) SetCurves(DefaultHeightCurve(), Engine::AnimationCurve::Linear(0, 0, 1, 1),
-                                        Engine::AnimationCurve::Linear(0, 0, 1, 1));
     return ParseCurveKeys(pProps, "heightCurve", &_heightCurve, pError) &&
            ParseCurveKeys(pProps, "translateCurve", &_translateCurve, pError) &&
            ParseCurveKeys(pProps, "accelerationCurve", &_accelerationCurve, pError);
@@ -102,8 +105,6 @@ void Token::SetCurves(Engine::AnimationCurve pHeight, Engine::AnimationCurve pTr
 }
 
 void Token::Start() {
-    if (_heightCurve.Empty() && _translateCurve.Empty() && _accelerationCurve.Empty())
-        SetCurves(DefaultHeightCurve(), Engine::AnimationCurve::Linear(0, 0, 1, 1), Engine::AnimationCurve::Linear(0, 0, 1, 1));
     _initialAnchor = Anchor();
     _initialPosition = gameObject()->rect().anchoredPosition;
     int height = Engine::Screen::height();

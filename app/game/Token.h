@@ -44,6 +44,10 @@ public:
 
     using LandingAnswer = std::function<void(TokenHazard)>;
 
+    // Until set: straight along the path, with an arc that peaks at half the flight and touches
+    // down on the target.
+    Token();
+
     // Asks the round to play a sound.
     Engine::UiEvent<const std::string&> PlaySound;
     // The result of a throw: the ring (0 in the cauldron to 5, 6 no ring) and the cauldron index
