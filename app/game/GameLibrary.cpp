@@ -1,5 +1,6 @@
 #include "app/game/GameLibrary.h"
 
+#include "app/frame/TokenClasses.h"
 #include "app/game/Cauldron.h"
 #include "app/game/GameProgressDot.h"
 #include "app/game/PopupGameInfo.h"
@@ -24,6 +25,14 @@ AppLibrary GameLibrary() {
         registry.Register<PopupTokenFtux>("PopupTokenFtux");
         registry.Register<PowerMeter>("PowerMeter");
         registry.Register<Token>("Token");
+    };
+    library.registerTokenClasses = [] {
+        // The tutorial card's request body, so that scripts can show the card of any world.
+        TokenClasses::Register("PopupFtuxToken", [](TokenFields& pFields) -> std::shared_ptr<Mvc::Object> {
+            auto world = pFields.Number("World");
+            if (!pFields.Ok()) return nullptr;
+            return std::make_shared<PopupFtuxToken>(static_cast<int>(world.value_or(0)));
+        });
     };
     return library;
 }
