@@ -9,6 +9,7 @@
 #include "app/frame/RDebug.h"
 #include "app/frame/Timing.h"
 #include "app/game/Cauldron.h"
+#include "app/game/PopupTokenFtux.h"
 #include "app/game/PowerMeter.h"
 #include "app/game/Token.h"
 #include "app/game/ViewTokenTossMediator.h"
@@ -142,6 +143,7 @@ void ViewTokenToss::OnAnimateInComplete() {
         auto popup = std::make_shared<PopupToken>(PopupName::PopupTokenFtux, [self](std::shared_ptr<PopupToken> pToken) {
             if (ViewTokenToss* view = self.Get()) view->FtuxModalComplete(std::move(pToken));
         });
+        popup->RequestBody = Mvc::Body(std::make_shared<PopupFtuxToken>(_world));
         if (mediator) mediator->RequestPopup(popup);
     } else {
         CreateCauldrons();

@@ -12,6 +12,10 @@
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupToken.h"
 #include "app/frame/ViewToken.h"
+#include "app/game/Cauldron.h"
+#include "app/game/PopupTokenFtux.h"
+#include "app/game/PowerMeter.h"
+#include "app/game/Token.h"
 #include "app/game/ViewTokenToss.h"
 #include "app/game/ViewTokenTossMediator.h"
 #include "app/model/GameInfoTokenBody.h"
@@ -90,15 +94,30 @@ protected:
             return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
         }));
         ASSERT_TRUE(RunUntil([&] { return !_watch->balances.empty(); }, 10));
+        ASSERT_NO_FATAL_FAILURE(LoadRound());
+        ASSERT_TRUE(RunUntil([] { return Round() && Round()->GameInitialized && !ViewManager::CurrentlyTransitioning(); }, 20));
+        ASSERT_EQ(Round()->CauldronCount(), 1) << "a member's round places its cauldron at once";
+    ASSERT_FALSE(Round()->HazardMap().Empty()) << "the world's hazard map is read from its sprite";
+        ASSERT_FALSE(Round()->IsFtux());
+    }
+
+    // Loads the round for world 1's first destination from the map in front.
+    void LoadRound() {
         WorldContainer* world = Map()->World(0);
         _progress = world->GetProgressData(world->GetNode(0));
         ASSERT_TRUE(_progress && _progress->NodeData);
         auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
         token->Body = Mvc::Body(_progress);
         Mvc::Facade::Instance().SendNotification(Notifications::VIEW_MANAGER_LOAD_VIEW, Mvc::Body(token));
-        ASSERT_TRUE(RunUntil([] { return Round() && Round()->GameInitialized && !ViewManager::CurrentlyTransitioning(); }, 20));
-        ASSERT_EQ(Round()->CauldronCount(), 1) << "a member's round places its cauldron at once";
-        ASSERT_FALSE(Round()->IsFtux());
+    }
+    // Answers the popup as its player would, with pBody as the answer.
+    static void Answer(const std::shared_ptr<PopupToken>& pToken, Mvc::Body pBody = {}) {
+        ASSERT_TRUE(pToken && pToken->ResponseCallback());
+        pToken->ResponseBody = std::move(pBody);
+        pToken->ResponseCallback()(pToken);
+    }
+    int GameRequests() const {
+        return CountRequests("/v8/game/init") + CountRequests("/v8/sbg/scoresubmit") + CountRequests("/v8/game/complete");
     }
 
     std::shared_ptr<RoundWatch> _watch;
@@ -160,6 +179,80 @@ TEST_F(TokenTossFlowTest, WithTheServiceGoneThreeFailedSubmissionsEndInTheErrorD
     ASSERT_TRUE(modal->ResponseCallback());
     modal->ResponseCallback()(modal);
     EXPECT_TRUE(RunUntil([] { return ViewManager::CurrentViewName() == ViewName::WorldMap; }, 20));
+}
+
+TEST_F(TokenTossFlowTest, AReplayStartsANewGameAtTheServiceWithANewCauldron) {
+    ASSERT_NO_FATAL_FAILURE(StartRound());
+    ViewTokenToss* round = Round();
+    Cauldron* first = round->GetCauldron(0);
+    round->OnPointsEarned(6, 0);  // beyond every ring: nothing earned, the game still ends
+    EXPECT_EQ(round->EarnedTokens(), 0);
+    ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
+    ASSERT_EQ(CountRequests("/v8/game/init"), 1);
+
+    auto again = std::make_shared<PopupGameInfoToken>();
+    again->ProgressData = _progress;
+    again->LoadGame = true;
+    Answer(_watch->Last(PopupName::PopupGameInfo), Mvc::Body(again));
+    EXPECT_EQ(_progress->TokensEarned, -1);
+    EXPECT_FALSE(round->GetMediator()->LoadResponseData()) << "the used start is forgotten before the new one answers";
+    EXPECT_FALSE(round->GetMediator()->PreviousSubmission());
+    ASSERT_EQ(round->CauldronCount(), 1);
+    EXPECT_NE(round->GetCauldron(0), first);
+    ASSERT_TRUE(RunUntil([&] { return round->GameInitialized; }, 10));
+    EXPECT_EQ(CountRequests("/v8/game/init"), 2);
+    EXPECT_TRUE(round->GetMediator()->LoadResponseData());
+    EXPECT_EQ(Round(), round) << "the replay stays in the view";
+
+    // The replay's throw for real: pulled straight down from the token's rest and let go.
+    Obrin::QELWorld::Token* token = round->GetToken();
+    ASSERT_NE(token, nullptr);
+    Engine::Vec2 rest = token->InitialAnchor();
+    round->OnUpdateTokenPosition(0.7f, {rest.x, rest.y - 120});
+    round->OnTokenThrown();
+    EXPECT_TRUE(token->IsThrowing());
+    ASSERT_TRUE(RunUntil([&] { return round->PointsScored; }, 10));
+    ASSERT_TRUE(RunUntil([&] { return CountRequests("/v8/game/complete") == 2; }, 20));
+    EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 2);
+}
+
+TEST_F(TokenTossFlowTest, AnUnrecognisedPlayerPractisesWithTheTutorialAndNoGameRequests) {
+    Launch([&] {
+        _watch = std::make_shared<RoundWatch>();
+        Mvc::Facade::Instance().RegisterMediator(_watch);
+        Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
+    });
+    ASSERT_TRUE(RunUntil([] {
+        ViewWorldMap* map = Map();
+        return map && map->World(0) && map->World(0)->GetNode(0) && !ViewManager::CurrentlyTransitioning();
+    }));
+    ASSERT_NO_FATAL_FAILURE(LoadRound());
+    ASSERT_TRUE(RunUntil(
+        [&] { return Round() && !ViewManager::CurrentlyTransitioning() && _watch->Last(PopupName::PopupTokenFtux); }, 20));
+    ViewTokenToss* round = Round();
+    ASSERT_NE(round, nullptr);
+    EXPECT_TRUE(round->IsFtux());
+    EXPECT_TRUE(round->GameInitialized) << "no server game is needed";
+    EXPECT_EQ(round->CauldronCount(), 0) << "the cauldron waits for the card";
+    auto card = _watch->Last(PopupName::PopupTokenFtux)->RequestBody.As<PopupFtuxToken>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->World, 0);
+    Answer(_watch->Last(PopupName::PopupTokenFtux));
+    ASSERT_EQ(round->CauldronCount(), 1);
+
+    // Two throws near the cauldron give the next throw; the third without a ring 0 ends the game.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        round->OnPointsEarned(1, 0);
+        if (attempt < 3) {
+            EXPECT_FALSE(round->PointsScored);
+            ASSERT_TRUE(RunUntil([&] { return round->Meter()->CanThrow; }, 10)) << "the token is reset after the rings";
+        }
+    }
+    EXPECT_TRUE(round->PointsScored);
+    ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
+    EXPECT_EQ(_progress->TokensEarned, -2) << "a failed tutorial";
+    EXPECT_EQ(GameRequests(), 0);
 }
 
 }  // namespace
