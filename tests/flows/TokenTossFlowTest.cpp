@@ -1,7 +1,8 @@
 // The token toss round in the booted app against the real service: a member's game is started,
 // its score (the round's tokens times the service's multiplier) submitted and the game completed
-// before the game-complete dialog opens; with the service gone after the start, three failed
-// submissions end in the error dialog, whose OK leads back to the map.
+// before the game-complete dialog opens, in whichever order the start and the result come; a
+// replay starts anew; a failed start and three failed submissions show the error, whose OK leads
+// back to the map; an unrecognised player practises with the tutorial and makes no game request.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,6 +254,64 @@ TEST_F(TokenTossFlowTest, AnUnrecognisedPlayerPractisesWithTheTutorialAndNoGameR
     ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
     EXPECT_EQ(_progress->TokensEarned, -2) << "a failed tutorial";
     EXPECT_EQ(GameRequests(), 0);
+}
+
+TEST_F(TokenTossFlowTest, AResultBeforeTheStartAnswersIsSubmittedOnceTheStartIsIn) {
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("early"));
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
+    Launch([&] {
+        _watch = std::make_shared<RoundWatch>();
+        Mvc::Facade::Instance().RegisterMediator(_watch);
+        Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
+    });
+    ASSERT_TRUE(RunUntil([] {
+        ViewWorldMap* map = Map();
+        DestinationNode* first = map && map->World(0) ? map->World(0)->GetNode(0) : nullptr;
+        return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
+    }));
+    ASSERT_NO_FATAL_FAILURE(LoadRound());
+    ASSERT_TRUE(RunUntil([] { return Round() && !ViewManager::CurrentlyTransitioning() && Round()->CauldronCount() == 1; }, 20));
+    ViewTokenToss* round = Round();
+    ASSERT_FALSE(round->GameInitialized) << "the start is still on its way";
+    round->OnPointsEarned(1, 0);
+    EXPECT_TRUE(round->PointsScored);
+    EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 0) << "nothing to submit against yet";
+    ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
+    EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 1);
+    EXPECT_EQ(round->GetMediator()->Score(), 4 * round->GetMediator()->LoadResponseData()->d);
+}
+
+TEST_F(TokenTossFlowTest, AFailedStartShowsTheErrorAndTheRoundEndsWithoutTheService) {
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("nostart"));
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
+    Launch([&] {
+        _watch = std::make_shared<RoundWatch>();
+        Mvc::Facade::Instance().RegisterMediator(_watch);
+        Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
+    });
+    ASSERT_TRUE(RunUntil([] {
+        ViewWorldMap* map = Map();
+        DestinationNode* first = map && map->World(0) ? map->World(0)->GetNode(0) : nullptr;
+        return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
+    }));
+    ASSERT_TRUE(RunUntil([&] { return !_watch->balances.empty(); }, 10));
+    _service->Stop();
+    ASSERT_NO_FATAL_FAILURE(LoadRound());
+    ASSERT_TRUE(RunUntil([] { return Round() && Round()->GameInitialized; }, 30));
+    auto modal = std::dynamic_pointer_cast<PopupModalToken>(_watch->Last(PopupName::PopupModal));
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(modal->questionLabel, "Error!");
+    EXPECT_FALSE(Round()->GetMediator()->LoadResponseData());
+
+    // The round can still be finished: its result takes the path without the service.
+    Round()->OnPointsEarned(0, 0);
+    ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
+    EXPECT_EQ(_progress->TokensEarned, 0);
+    EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 0);
+    Answer(modal);
+    EXPECT_TRUE(RunUntil([] { return ViewManager::CurrentViewName() == ViewName::WorldMap; }, 20));
 }
 
 }  // namespace
