@@ -104,6 +104,15 @@ protected:
         EXPECT_NE(object, nullptr) << error;
         return object ? object->GetComponent<Cauldron>() : nullptr;
     }
+    // Frames of 0.05 s as the main loop runs them.
+    static void Step(int pFrames) {
+        for (; pFrames > 0; --pFrames) {
+            Engine::Time::BeginFrame(0.05f);
+            Engine::World::Instance().RunUpdate();
+            Engine::TweenEngine::Default().Update(Engine::Time::deltaTime(), Engine::Time::unscaledDeltaTime());
+            Engine::World::Instance().EndOfFrame();
+        }
+    }
     int Logged(const std::string& pText) const {
         int count = 0;
         for (const auto& line : _lines) count += line.find(pText) != std::string::npos;
@@ -190,6 +199,31 @@ TEST_F(CauldronTest, RingsFadeInAroundItAndTheRoundWaitsForThem) {
                 cauldron->GetRimSize().y + Cauldron::RING_OFFSET_Y * cauldron->Scale(), 1e-3f);
     cauldron->HideRings();
     EXPECT_TRUE(cauldron->Rings().empty());
+}
+
+TEST_F(CauldronTest, OnlyTheScoringRingPulsesAndNotTheCauldronItself) {
+    Cauldron* cauldron = Make("[1]");
+    ASSERT_NE(cauldron, nullptr);
+    cauldron->SetRingContainer(Engine::GameObject::Create("Rings"));
+    cauldron->RandomizePosition();
+    const Engine::Color pulse = cauldron->RingPulseColor();
+    for (int scoring : {0, 2, 4, 6}) {
+        SCOPED_TRACE(scoring);
+        cauldron->ShowRings(TossRound::RING_COUNT, scoring);
+        // Faded in after 0.45 s; the pulse starts at 1.2 s and reaches its colour 0.35 s later.
+        Step(31);
+        const auto& rings = cauldron->Rings();
+        for (int i = 0; i < static_cast<int>(rings.size()); ++i) {
+            Engine::Color c = rings[i].Get()->color();
+            if (i == scoring && i != 0) {
+                EXPECT_NEAR(c.g, pulse.g, 0.05f) << "ring " << i;
+                EXPECT_NEAR(c.a, pulse.a, 0.05f) << "ring " << i;
+            } else {
+                EXPECT_NEAR(c.g, 1, 1e-3f) << "ring " << i;
+                EXPECT_NEAR(c.a, 0.25f, 1e-3f) << "ring " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
