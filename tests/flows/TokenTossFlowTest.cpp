@@ -2,7 +2,8 @@
 // its score (the round's tokens times the service's multiplier) submitted and the game completed
 // before the game-complete dialog opens, in whichever order the start and the result come; a
 // replay starts anew; a failed start and three failed submissions show the error, whose OK leads
-// back to the map; an unrecognised player practises with the tutorial and makes no game request.
+// back to the map; an unrecognised player practises with the tutorial and makes no game request,
+// and a member meets the tutorial card at the second world's first game before a normal round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -312,6 +313,43 @@ TEST_F(TokenTossFlowTest, AFailedStartShowsTheErrorAndTheRoundEndsWithoutTheServ
     EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 0);
     Answer(modal);
     EXPECT_TRUE(RunUntil([] { return ViewManager::CurrentViewName() == ViewName::WorldMap; }, 20));
+}
+
+TEST_F(TokenTossFlowTest, TheSecondWorldsFirstGameShowsAMemberTheCardThenANormalRound) {
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("world2"));
+    std::string out;
+    ASSERT_TRUE(_service->CompleteWorlds(member.Email, 1, &out)) << out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
+    Launch([&] {
+        _watch = std::make_shared<RoundWatch>();
+        Mvc::Facade::Instance().RegisterMediator(_watch);
+        Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
+    });
+    ASSERT_TRUE(RunUntil([] {
+        ViewWorldMap* map = Map();
+        DestinationNode* first = map && map->World(1) ? map->World(1)->GetNode(0) : nullptr;
+        return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
+    }));
+    WorldContainer* world = Map()->World(1);
+    _progress = world->GetProgressData(world->GetNode(0));
+    ASSERT_TRUE(_progress && _progress->NodeData);
+    ASSERT_EQ(_progress->NodeData->world, 2);
+    ASSERT_EQ(_progress->NodeData->destination, 1);
+    auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
+    token->Body = Mvc::Body(_progress);
+    Mvc::Facade::Instance().SendNotification(Notifications::VIEW_MANAGER_LOAD_VIEW, Mvc::Body(token));
+    ASSERT_TRUE(RunUntil(
+        [&] { return Round() && !ViewManager::CurrentlyTransitioning() && _watch->Last(PopupName::PopupTokenFtux); }, 20));
+    ViewTokenToss* round = Round();
+    EXPECT_FALSE(round->IsFtux()) << "a member's round";
+    EXPECT_EQ(round->WorldIndex(), 1);
+    EXPECT_EQ(_watch->Last(PopupName::PopupTokenFtux)->RequestBody.As<PopupFtuxToken>()->World, 1);
+    Answer(_watch->Last(PopupName::PopupTokenFtux));
+    ASSERT_EQ(round->CauldronCount(), 1);
+    ASSERT_TRUE(RunUntil([&] { return round->GameInitialized; }, 10));
+    round->OnPointsEarned(4, 0);  // one throw ends a member's game
+    ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
+    EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 1);
 }
 
 }  // namespace
