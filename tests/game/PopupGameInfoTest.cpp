@@ -179,7 +179,7 @@ TEST_F(PopupGameInfoTest, TheDestinationStartNamesItsGameAndWorldAndFormatsTheWo
     EXPECT_EQ(_recorder->events[0]->Name, "Location_Start");
     EXPECT_EQ(*_recorder->events[0]->Parameters, (AnalyticsParams{{"Name", "Forest Game 2"}, {"World", "World 3"}}));
     EXPECT_EQ(TextOf("DetailText"),
-              "Pull back, aim and toss your token into the cauldron between the dunes of the Golden Desert. "
+              "Pull back, aim and toss your token into the cauldron between the dunes of Sunspire. "
               "The closer it lands, the more tokens you earn!");
     EXPECT_EQ(_popup->gameObject()->Find("Panel/Logo")->GetComponent<Engine::Image>()->sprite(), "Common/gameinfo_logo_3");
 
@@ -187,7 +187,7 @@ TEST_F(PopupGameInfoTest, TheDestinationStartNamesItsGameAndWorldAndFormatsTheWo
     _popup->EnterStasis();
     Open(Snapshot(5, 0, 0, -1, false));
     EXPECT_EQ(TextOf("DetailText"),
-              "Pull back, aim and toss your token into the cauldron high above the clouds of Rainbow Sky. "
+              "Pull back, aim and toss your token into the cauldron high above the clouds of the Starfall Isles. "
               "The closer it lands, the more tokens you earn!");
 }
 
