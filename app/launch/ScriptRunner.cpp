@@ -49,7 +49,8 @@ const Verb VERBS[] = {
     {"wait-trace", 1, 2, false}, {"click", 1, 1, false},         {"drag", 3, 3, false},
     {"type", 2, 2, true},        {"key", 1, 1, false},           {"screenshot", 1, 1, true},
     {"expect-text", 2, 2, true}, {"expect-active", 1, 1, false}, {"send", 1, 2, true},
-    {"tap", 2, 2, false},
+    {"tap", 2, 2, false},        {"press", 1, 1, false},         {"move", 2, 3, false},
+    {"release", 0, 0, false},
 };
 
 bool IsWaitWithTimeout(const std::string& pVerb) {
@@ -108,6 +109,21 @@ const Verb* FindVerb(const std::string& pName) {
     return nullptr;
 }
 
+bool IsNumber(const std::string& pText) {
+    char* end = nullptr;
+    (void)std::strtod(pText.c_str(), &end);
+    return !pText.empty() && end && *end == '\0';
+}
+
+// A move's frame count: a whole number from 1.
+bool ParseFrames(const std::string& pText, int* pOut) {
+    char* end = nullptr;
+    long frames = std::strtol(pText.c_str(), &end, 10);
+    if (pText.empty() || !end || *end != '\0' || frames < 1 || frames > 100000) return false;
+    *pOut = static_cast<int>(frames);
+    return true;
+}
+
 bool ParseSeconds(const std::string& pText, double* pOut) {
     char* end = nullptr;
     *pOut = std::strtod(pText.c_str(), &end);
@@ -157,7 +173,7 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
     _steps.clear();
     _awaited.clear();
     _next = 0;
-    _running = _failed = false;
+    _running = _failed = _held = false;
     std::istringstream lines(pText);
     int number = 0;
     for (std::string raw; std::getline(lines, raw);) {
@@ -216,17 +232,16 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
                 return false;
             }
         }
-        if (step.verb == "tap" || step.verb == "drag") {
-            double ignored;
-            auto number_ok = [&](const std::string& pText) {
-                char* end = nullptr;
-                ignored = std::strtod(pText.c_str(), &end);
-                return end && *end == '\0';
-            };
-            size_t first = step.verb == "tap" ? 0 : 1;
-            if (!number_ok(step.args[first]) || !number_ok(step.args[first + 1])) {
+        if (step.verb == "tap" || step.verb == "drag" || step.verb == "move") {
+            size_t first = step.verb == "drag" ? 1 : 0;
+            if (!IsNumber(step.args[first]) || !IsNumber(step.args[first + 1])) {
                 *pError = "line " + std::to_string(number) + ": " + step.verb +
                           (step.verb == "tap" ? " needs X Y in pixels" : " needs DX DY in pixels");
+                return false;
+            }
+            int frames;
+            if (step.verb == "move" && step.args.size() > 2 && !ParseFrames(step.args[2], &frames)) {
+                *pError = "line " + std::to_string(number) + ": move needs FRAMES as a whole number from 1";
                 return false;
             }
         }
@@ -421,6 +436,8 @@ bool ScriptRunner::Continue(const Step& pStep) {
         return late;
     }
 
+    if (verb == "press" || verb == "move" || verb == "release") return ContinueHold(pStep);
+
     if (verb == "tap") {
         float x = std::strtof(pStep.args[0].c_str(), nullptr),
               y = std::strtof(pStep.args[1].c_str(), nullptr);
@@ -469,6 +486,53 @@ bool ScriptRunner::Continue(const Step& pStep) {
     // type: the tap has focused the field.
     Engine::EventSystem::Instance().InjectText(pStep.args[1]);
     return true;
+}
+
+bool ScriptRunner::ContinueHold(const Step& pStep) {
+    const std::string& verb = pStep.verb;
+    if (verb == "press") {
+        if (_held) {
+            Fail(pStep, "the pointer is already held since line " + std::to_string(_heldSince) +
+                            "; release it first");
+            return true;
+        }
+        if (!NodeReady(pStep.args[0], true)) {
+            bool late = Engine::Time::realtimeSinceStartup() >= _deadline;
+            if (late) Fail(pStep, "no reachable node at '" + pStep.args[0] + "'");
+            return late;
+        }
+        Engine::Vec2 centre = Engine::UiTree::ScreenCenter(FindNode(pStep.args[0]));
+        _held = true;
+        _heldSince = pStep.line;
+        _heldX = centre.x;
+        _heldY = centre.y;
+        Pointer(Engine::PointerAction::Down, _heldX, _heldY);
+        return true;
+    }
+    if (!_held) {
+        Fail(pStep, "no pointer is held; press on a node first");
+        return true;
+    }
+    if (verb == "release") {
+        _held = false;
+        Pointer(Engine::PointerAction::Up, _heldX, _heldY);
+        return true;
+    }
+    // move: one step of the way each frame, from where the pointer was when the step began.
+    int frames = DRAG_FRAMES;
+    if (pStep.args.size() > 2) ParseFrames(pStep.args[2], &frames);
+    if (_frames == 0) {
+        _startX = _heldX;
+        _startY = _heldY;
+        _dragX = std::strtof(pStep.args[0].c_str(), nullptr);
+        _dragY = std::strtof(pStep.args[1].c_str(), nullptr);
+    }
+    ++_frames;
+    float t = static_cast<float>(_frames) / static_cast<float>(frames);
+    _heldX = _startX + _dragX * t;
+    _heldY = _startY + _dragY * t;
+    Pointer(Engine::PointerAction::Move, _heldX, _heldY);
+    return _frames >= frames;
 }
 
 }  // namespace Obrin::QELWorld

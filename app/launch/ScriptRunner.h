@@ -1,6 +1,6 @@
 #pragma once
 // Plays a scenario against the running app, one step after another across frames: waits,
-// taps, drags, typing, keys, notifications, screenshots and checks. The same input paths as a player's.
+// taps, drags (whole, or held across steps), typing, keys, notifications, screenshots and checks. The same input paths as a player's.
 //
 // One step per line; '#' starts a comment; arguments are separated by spaces, the last text
 // argument takes the rest of the line:
@@ -12,6 +12,10 @@
 //   click PATH                       tap the middle of the node, once nothing covers it
 //   tap X Y                          press and release at a pixel of the picture (top-left origin)
 //   drag PATH DX DY                  press on the node, move by DX, DY pixels over 10 frames, release
+//   press PATH                       press on the middle of the node (once it can be tapped) and hold
+//   move DX DY [FRAMES]              move the held pointer by DX, DY pixels over FRAMES frames (10)
+//   release                          let go of the held pointer where it is
+//                                    (press while holding, or move/release without, fails the step)
 //   type PATH TEXT                   tap the input field, then type TEXT
 //   key NAME                         Escape, Enter, Tab, Backspace, …
 //   screenshot FILE                  save the frame as PNG; a relative FILE goes into the
@@ -73,6 +77,8 @@ private:
     bool Begin(const Step& pStep);
     // True when the step is done (or failed).
     bool Continue(const Step& pStep);
+    // press, move and release: a drag held across steps.
+    bool ContinueHold(const Step& pStep);
     void Fail(const Step& pStep, const std::string& pMessage);
     bool NodeReady(const std::string& pPath, bool pTappable) const;
     void Report(const std::string& pMessage);
@@ -93,6 +99,10 @@ private:
     int _frames = 0;
     float _dragX = 0, _dragY = 0;
     float _startX = 0, _startY = 0;
+    // The pointer a press holds until its release, and where it is now.
+    bool _held = false;
+    int _heldSince = 0;
+    float _heldX = 0, _heldY = 0;
 };
 
 }  // namespace Obrin::QELWorld

@@ -79,6 +79,50 @@ TEST(ScriptRun, AFailingStepEndsTheRunWithItsLineAlsoWhenQuiet) {
     std::filesystem::remove_all(folder);
 }
 
+// A question whose YES the held pointer presses: let go over the button, the dialog is answered;
+// moved off it first, nothing is. A hold out of order fails at its line.
+TEST(ScriptRun, APressHeldAcrossStepsMovesAndReleasesWhereThePointerIs) {
+    const std::string question =
+        "send PopupManagerLoadPopup {\"popup\":\"PopupModal\",\"question\":\"Sure?\",\"positive\":\"YES\","
+        "\"negative\":\"NO\"}\n"
+        "wait-trace PopupManagerPopupAnimateInComplete 5\n"
+        "wait 0.5\n";
+    struct Case {
+        const char* name;
+        const char* steps;
+        int exitCode;
+        bool answered;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"released where pressed", "press //ButtonPositive\nrelease\nwait 1\n", 0, true, ""},
+        {"moved within the button", "press //ButtonPositive\nmove 20 10 3\nmove -10 0\nrelease\nwait 1\n", 0,
+         true, ""},
+        {"moved off the button", "press //ButtonPositive\nmove 0 600\nrelease\nwait 1\n", 0, false, ""},
+        {"a second press", "press //ButtonPositive\npress //ButtonNegative\n", 4, false,
+         "script line 6 (press): the pointer is already held since line 5"},
+        {"a move without a press", "move 0 10\n", 4, false, "script line 5 (move): no pointer is held"},
+        {"a release after the release", "press //ButtonPositive\nmove 0 600\nrelease\nrelease\n", 4, false,
+         "script line 8 (release): no pointer is held"},
+    };
+    std::string folder = QelTest::MakeTempFolder("qel_script");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = WriteScript(folder, std::string(HOME) + question + c.steps);
+        auto run = RunApp({"--seconds", "40", "--set", "splash.minDelay=0", "--script", script});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        int response = FindLine(run.trace, "response", "");
+        EXPECT_EQ(response >= 0, c.answered);
+        if (c.answered && response >= 0) {
+            EXPECT_EQ(run.trace[response].value, "Positive");
+        }
+        if (*c.message) {
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ScriptRun, ARunThatEndsFirstNamesTheLineItWasWaitingOn) {
     std::string folder = QelTest::MakeTempFolder("qel_script");
     std::string script =
@@ -133,6 +177,13 @@ TEST(ScriptRun, BadScriptsAreRefusedBeforeTheRun) {
         {"click A B\n", "too many arguments"},
         {"expect-active A B\n", "too many arguments"},
         {"drag Canvas left 3\n", "drag needs DX DY"},
+        {"press\n", "needs 1 argument"},
+        {"move 3\n", "needs 2 argument"},
+        {"move up 3\n", "move needs DX DY"},
+        {"move 0 30 0\n", "move needs FRAMES as a whole number from 1"},
+        {"move 0 30 2.5\n", "move needs FRAMES as a whole number from 1"},
+        {"move 0 30 4 more\n", "too many arguments"},
+        {"release now\n", "too many arguments"},
         {"send PopupManagerLoadPopup {oops\n", "the body is not JSON"},
         {"send PopupManagerLoadPopup {\"class\":\"PopupWindowToken\"}\n",
          "unknown token class 'PopupWindowToken'"},
