@@ -15,6 +15,7 @@
 #include "app/frame/PopupToken.h"
 #include "app/frame/ViewToken.h"
 #include "app/game/Cauldron.h"
+#include "app/game/PopupGameInfo.h"
 #include "app/game/PopupTokenFtux.h"
 #include "app/game/PowerMeter.h"
 #include "app/game/Token.h"
@@ -22,12 +23,15 @@
 #include "app/game/ViewTokenTossMediator.h"
 #include "app/model/GameInfoTokenBody.h"
 #include "app/model/WorldProgressData.h"
+#include "app/popups/PopupManager.h"
 #include "app/views/ViewManager.h"
 #include "app/world/DestinationNode.h"
 #include "app/world/ViewWorldMap.h"
 #include "app/world/ViewWorldMapMediator.h"
 #include "app/world/WorldContainer.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiTree.h"
 #include "mvc/Facade.h"
 #include "tests/flows/support/AppFlow.h"
 
@@ -350,6 +354,63 @@ TEST_F(TokenTossFlowTest, TheSecondWorldsFirstGameShowsAMemberTheCardThenANormal
     round->OnPointsEarned(4, 0);  // one throw ends a member's game
     ASSERT_TRUE(RunUntil([&] { return _watch->Last(PopupName::PopupGameInfo) != nullptr; }, 20));
     EXPECT_EQ(CountRequests("/v8/sbg/scoresubmit"), 1);
+}
+
+// The whole way of a first game: a real throw ends the round, CONTINUE on the game-complete dialog
+// leads on to its sweepstakes offer, whose close goes back to the map; the map reloads the game
+// data and shows the destination cleared and the next one open.
+TEST_F(TokenTossFlowTest, AFirstGamePlayedToItsEndClearsTheDestinationAndOpensTheNextOnTheMap) {
+    ASSERT_NO_FATAL_FAILURE(StartRound());
+    ViewTokenToss* round = Round();
+    Obrin::QELWorld::Token* token = round->GetToken();
+    ASSERT_NE(token, nullptr);
+    Engine::Vec2 rest = token->InitialAnchor();
+    round->OnUpdateTokenPosition(0.7f, {rest.x, rest.y - 120});
+    round->OnTokenThrown();
+    ASSERT_TRUE(token->IsThrowing());
+
+    auto dialog = [] {
+        PopupManager* popups = PopupManager::Active();
+        if (popups)
+            for (IPopup* popup : popups->OpenPopups())
+                if (auto* info = dynamic_cast<PopupGameInfo*>(popup)) return info;
+        return static_cast<PopupGameInfo*>(nullptr);
+    };
+    auto tap = [&](const char* pPath) {
+        Engine::GameObject* button = dialog() ? dialog()->gameObject()->Find(pPath) : nullptr;
+        ASSERT_TRUE(button && button->activeInHierarchy()) << pPath;
+        Engine::PointerEvent down;
+        down.action = Engine::PointerAction::Down;
+        down.position = Engine::UiTree::ScreenCenter(button);
+        Engine::PointerEvent up = down;
+        up.action = Engine::PointerAction::Up;
+        Engine::EventSystem::Instance().InjectPointer(down);
+        Engine::EventSystem::Instance().InjectPointer(up);
+    };
+    ASSERT_TRUE(RunUntil([&] { return dialog() && dialog()->InteractionsEnabled(); }, 30));
+    EXPECT_EQ(dialog()->Mode(), PopupGameInfoMode::NodeComplete);
+    EXPECT_EQ(CountRequests("/v8/game/complete"), 1) << "the game is complete at the service before the dialog";
+
+    ASSERT_NO_FATAL_FAILURE(tap("Panel/GameOverMode/ButtonContinue"));
+    ASSERT_TRUE(RunUntil([&] { return dialog() && dialog()->Mode() == PopupGameInfoMode::Sweepstakes; }, 5));
+    const int loads = CountRequests("/v8/game/load");
+    ASSERT_NO_FATAL_FAILURE(tap("Panel/ButtonClose"));
+
+    auto node = [](int pIndex) {
+        ViewWorldMap* map = Map();
+        WorldContainer* world = map ? map->World(0) : nullptr;
+        return world ? world->GetNode(pIndex) : nullptr;
+    };
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return ViewManager::CurrentViewName() == ViewName::WorldMap && !ViewManager::CurrentlyTransitioning() &&
+                   CountRequests("/v8/game/load") > loads && node(1) && !node(1)->Locked();
+        },
+        30))
+        << "the map reloads the game data and opens the second destination";
+    EXPECT_EQ(node(0)->IsComplete(), 3);
+    EXPECT_FALSE(node(0)->Locked());
+    EXPECT_EQ(dialog(), nullptr);
 }
 
 }  // namespace
