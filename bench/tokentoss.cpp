@@ -44,6 +44,8 @@
 #include "engine/ui/UiTree.h"
 #include "mvc/Facade.h"
 #include "tests/support/AppProcess.h"
+#include "tests/support/HeadlessOptions.h"
+#include "tests/support/MapQueries.h"
 #include "tests/support/ServiceProcess.h"
 
 namespace {
@@ -103,15 +105,8 @@ public:
             _error = "the service refused the member";
             return;
         }
-        AppOptions options;
-        options.headless = true;
-        options.quietConsole = true;
-        options.width = 540;
-        options.height = 960;
+        AppOptions options = QelTest::HeadlessOptions(_dir + "/state");
         options.seed = 1;
-        options.dataDir = std::string(QEL_SOURCE_DIR) + "/data";
-        options.stateDir = _dir + "/state";
-        options.streamingAssets = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
         options.sets = _service->AppSettings();
         options.sets.push_back("splash.minDelay=0");
         options.sets.push_back("scaffold.viewAfterSplash=WorldMap");
@@ -211,10 +206,7 @@ private:
         ViewManager* views = ViewManager::Active();
         return views ? dynamic_cast<ViewTokenToss*>(views->CurrentView()) : nullptr;
     }
-    static ViewWorldMap* Map() {
-        ViewManager* views = ViewManager::Active();
-        return views ? dynamic_cast<ViewWorldMap*>(views->CurrentView()) : nullptr;
-    }
+    static ViewWorldMap* Map() { return QelTest::CurrentMap(); }
     static PowerMeter* Meter() {
         ViewTokenToss* round = Round();
         return round ? round->Meter() : nullptr;

@@ -26,8 +26,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiTree.h"
-#include "tests/support/ServiceProcess.h"
 #include "tests/support/AppProcess.h"
+#include "tests/support/HeadlessOptions.h"
+#include "tests/support/ServiceProcess.h"
 
 namespace {
 
@@ -51,15 +52,8 @@ public:
             return;
         }
         PageScroll::Clear();
-        AppOptions options;
-        options.headless = true;
-        options.quietConsole = true;
-        options.width = 540;
-        options.height = 960;
+        AppOptions options = QelTest::HeadlessOptions(_dir + "/state");
         options.seed = 1;
-        options.dataDir = std::string(QEL_SOURCE_DIR) + "/data";
-        options.stateDir = _dir + "/state";
-        options.streamingAssets = std::string(QEL_BINARY_DIR) + "/StreamingAssets";
         options.sets = _service->AppSettings();
         options.sets.push_back("splash.minDelay=0");
         options.sets.push_back("scaffold.viewAfterSplash=WorldMap");

@@ -23,6 +23,7 @@
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
 #include "tests/flows/support/AppFlow.h"
+#include "tests/support/MapQueries.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelFlowTest;
@@ -46,15 +47,8 @@ class GameInfoFlowTest : public AppFlow {
 protected:
     std::vector<std::string> LaunchSettings() const override { return {"scaffold.viewAfterSplash=WorldMap"}; }
 
-    static ViewWorldMap* Map() {
-        ViewManager* views = ViewManager::Active();
-        return views ? dynamic_cast<ViewWorldMap*>(views->CurrentView()) : nullptr;
-    }
-    static DestinationNode* Node(int pWorld, int pIndex) {
-        ViewWorldMap* map = Map();
-        WorldContainer* world = map ? map->World(pWorld) : nullptr;
-        return world ? world->GetNode(pIndex) : nullptr;
-    }
+    static ViewWorldMap* Map() { return QelTest::CurrentMap(); }
+    static DestinationNode* Node(int pWorld, int pIndex) { return QelTest::MapNode(pWorld, pIndex); }
     static PopupGameInfo* Dialog() {
         PopupManager* popups = PopupManager::Active();
         if (!popups) return nullptr;

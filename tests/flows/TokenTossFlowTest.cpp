@@ -34,6 +34,7 @@
 #include "engine/ui/UiTree.h"
 #include "mvc/Facade.h"
 #include "tests/flows/support/AppFlow.h"
+#include "tests/support/MapQueries.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelFlowTest;
@@ -67,10 +68,7 @@ class TokenTossFlowTest : public AppFlow {
 protected:
     std::vector<std::string> LaunchSettings() const override { return {"scaffold.viewAfterSplash=WorldMap"}; }
 
-    static ViewWorldMap* Map() {
-        ViewManager* views = ViewManager::Active();
-        return views ? dynamic_cast<ViewWorldMap*>(views->CurrentView()) : nullptr;
-    }
+    static ViewWorldMap* Map() { return QelTest::CurrentMap(); }
     static ViewTokenToss* Round() {
         ViewManager* views = ViewManager::Active();
         return views ? dynamic_cast<ViewTokenToss*>(views->CurrentView()) : nullptr;

@@ -35,6 +35,7 @@
 #include "engine/ui/UiTree.h"
 #include "mvc/Facade.h"
 #include "tests/flows/support/AppFlow.h"
+#include "tests/support/MapQueries.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelFlowTest;
@@ -85,20 +86,9 @@ protected:
         });
     }
 
-    static ViewWorldMap* Map() {
-        ViewManager* views = ViewManager::Active();
-        return views ? dynamic_cast<ViewWorldMap*>(views->CurrentView()) : nullptr;
-    }
-    static DestinationNode* Node(int pWorld, int pIndex) {
-        ViewWorldMap* map = Map();
-        WorldContainer* world = map ? map->World(pWorld) : nullptr;
-        return world ? world->GetNode(pIndex) : nullptr;
-    }
-    static DestinationNode* Chest(int pWorld) {
-        ViewWorldMap* map = Map();
-        WorldContainer* world = map ? map->World(pWorld) : nullptr;
-        return world ? world->GetNode(world->GetNodeCount() - 1) : nullptr;
-    }
+    static ViewWorldMap* Map() { return QelTest::CurrentMap(); }
+    static DestinationNode* Node(int pWorld, int pIndex) { return QelTest::MapNode(pWorld, pIndex); }
+    static DestinationNode* Chest(int pWorld) { return QelTest::MapChest(pWorld); }
 
     // The map is current and settled, and the first walk has unlocked world 1's first node.
     bool RunToMap(double pSeconds = 60) {
