@@ -32,13 +32,14 @@
 #include "app/launch/AppRuntime.h"
 #include "app/model/GameInfoTokenBody.h"
 #include "app/model/WorldProgressData.h"
-#include "app/popups/PopupManager.h"
 #include "app/popups/IPopup.h"
+#include "app/popups/PopupManager.h"
 #include "app/views/ViewManager.h"
 #include "app/world/DestinationNode.h"
 #include "app/world/ViewWorldMap.h"
 #include "app/world/ViewWorldMapMediator.h"
 #include "app/world/WorldContainer.h"
+#include "bench/support/Percentile.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiTree.h"
@@ -46,6 +47,7 @@
 #include "tests/support/AppProcess.h"
 #include "tests/support/HeadlessOptions.h"
 #include "tests/support/MapQueries.h"
+#include "tests/support/Pointer.h"
 #include "tests/support/ServiceProcess.h"
 
 namespace {
@@ -139,25 +141,25 @@ public:
         // Near the meter's top edge, then down the screen a few pixels a frame.
         Engine::Vec2 at = Engine::UiTree::ScreenCenter(node);
         at.y -= 90;
-        Send(Engine::PointerAction::Down, at);
+        QelTest::SendPointer(Engine::PointerAction::Down, at);
         _app.StepFrame();
         // A few moves whatever the power, so the drag begins past the event system's threshold.
         for (int frame = 0; frame < MAX_PULL_FRAMES && (frame < MIN_PULL_FRAMES || meter->PowerRating() < TARGET_POWER);
              ++frame) {
             at.y += 3;
-            Send(Engine::PointerAction::Move, at);
+            QelTest::SendPointer(Engine::PointerAction::Move, at);
             _app.StepFrame();
         }
         _releaseAt = at;
         if (!meter->Held() || meter->PowerRating() <= 0) {
-            Send(Engine::PointerAction::Up, at);
+            QelTest::SendPointer(Engine::PointerAction::Up, at);
             _app.StepFrame();
             return Fail("the pull on the meter gave the token no power");
         }
         return true;
     }
     // Queues the release; the next frame throws the token.
-    void Release() { Send(Engine::PointerAction::Up, _releaseAt); }
+    void Release() { QelTest::SendPointer(Engine::PointerAction::Up, _releaseAt); }
     // One frame, with this thread's CPU time and the wall time it took.
     void Frame(double* pCpuMs, double* pWallMs) {
         double cpu = ThreadCpuMs();
@@ -272,12 +274,6 @@ private:
         if (_error.empty()) _error = pWhy;
         return false;
     }
-    static void Send(Engine::PointerAction pAction, Engine::Vec2 pAt) {
-        Engine::PointerEvent event;
-        event.action = pAction;
-        event.position = pAt;
-        Engine::EventSystem::Instance().InjectPointer(event);
-    }
 
     std::string _dir;
     std::unique_ptr<QelApiTest::ServiceProcess> _service;
@@ -290,12 +286,7 @@ private:
     std::string _error;
 };
 
-double Percentile(std::vector<double> pSamples, double pFraction) {
-    if (pSamples.empty()) return 0;
-    std::sort(pSamples.begin(), pSamples.end());
-    size_t rank = static_cast<size_t>(std::ceil(pFraction * static_cast<double>(pSamples.size())));
-    return pSamples[std::clamp<size_t>(rank, 1, pSamples.size()) - 1];
-}
+using QelBench::Percentile;
 double Mean(const std::vector<double>& pSamples) {
     return pSamples.empty() ? 0 : std::accumulate(pSamples.begin(), pSamples.end(), 0.0) / static_cast<double>(pSamples.size());
 }

@@ -22,12 +22,14 @@
 #include "app/launch/ScriptRunner.h"
 #include "app/views/ViewManager.h"
 #include "app/world/PageScroll.h"
+#include "bench/support/Percentile.h"
 #include "engine/app/Presentation.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiTree.h"
 #include "tests/support/AppProcess.h"
 #include "tests/support/HeadlessOptions.h"
+#include "tests/support/Pointer.h"
 #include "tests/support/ServiceProcess.h"
 
 namespace {
@@ -101,20 +103,14 @@ private:
             return false;
         }
         Engine::Vec2 centre = Engine::UiTree::ScreenCenter(ScriptRunner::FindNode(ok));
-        Press(Engine::PointerAction::Down, centre);
+        QelTest::SendPointer(Engine::PointerAction::Down, centre);
         _app.StepFrame();
-        Press(Engine::PointerAction::Up, centre);
+        QelTest::SendPointer(Engine::PointerAction::Up, centre);
         if (!_app.RunUntil([] { return ScriptRunner::FindNode("//PopupFirstTime") == nullptr; }, 10)) {
             _error = "the how-it-works card did not close";
             return false;
         }
         return true;
-    }
-    static void Press(Engine::PointerAction pAction, Engine::Vec2 pAt) {
-        Engine::PointerEvent event;
-        event.action = pAction;
-        event.position = pAt;
-        Engine::EventSystem::Instance().InjectPointer(event);
     }
 
     std::string _dir;
@@ -167,12 +163,7 @@ public:
 private:
     float Start() const { return _towardsTop ? TOP : BOTTOM; }
     float End() const { return _towardsTop ? BOTTOM : TOP; }
-    static void Send(Engine::PointerAction pAction, float pY) {
-        Engine::PointerEvent event;
-        event.action = pAction;
-        event.position = {X, pY};
-        Engine::EventSystem::Instance().InjectPointer(event);
-    }
+    static void Send(Engine::PointerAction pAction, float pY) { QelTest::SendPointer(pAction, {X, pY}); }
 
     const PageScroll& _scroll;
     int _frame = 0;
@@ -180,12 +171,7 @@ private:
     int _sweeps = 0;
 };
 
-double Percentile(std::vector<double> pSamples, double pFraction) {
-    if (pSamples.empty()) return 0;
-    std::sort(pSamples.begin(), pSamples.end());
-    size_t rank = static_cast<size_t>(std::ceil(pFraction * static_cast<double>(pSamples.size())));
-    return pSamples[std::clamp<size_t>(rank, 1, pSamples.size()) - 1];
-}
+using QelBench::Percentile;
 
 void BM_WorldMapScroll_540x960(benchmark::State& pState) {
     WorldMapScene scene;

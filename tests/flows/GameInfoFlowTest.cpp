@@ -24,6 +24,7 @@
 #include "mvc/Mediator.h"
 #include "tests/flows/support/AppFlow.h"
 #include "tests/support/MapQueries.h"
+#include "tests/support/Pointer.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelFlowTest;
@@ -59,13 +60,7 @@ protected:
     // A press and release at the object's centre, routed by the event system.
     void Tap(Engine::GameObject* pObject) {
         ASSERT_NE(pObject, nullptr);
-        Engine::PointerEvent down;
-        down.action = Engine::PointerAction::Down;
-        down.position = Engine::UiTree::ScreenCenter(pObject);
-        Engine::PointerEvent up = down;
-        up.action = Engine::PointerAction::Up;
-        Engine::EventSystem::Instance().InjectPointer(down);
-        Engine::EventSystem::Instance().InjectPointer(up);
+        QelTest::TapObject(pObject);
         _app->StepFrame();
         _app->StepFrame();
     }

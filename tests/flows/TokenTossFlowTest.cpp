@@ -35,6 +35,7 @@
 #include "mvc/Facade.h"
 #include "tests/flows/support/AppFlow.h"
 #include "tests/support/MapQueries.h"
+#include "tests/support/Pointer.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelFlowTest;
@@ -80,11 +81,14 @@ protected:
         return count;
     }
 
-    // A member signed in on the map; the round is loaded for world 1's first destination and its
-    // game started at the service.
-    void StartRound() {
-        QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("toss"));
+    // A fresh member (with pCompleteWorlds worlds done at the service) signed in and on the map,
+    // the first destination of world pWorld open; the how-it-works card seen before.
+    void OpenMapAsMember(const std::string& pName, int pCompleteWorlds = 0, int pWorld = 0) {
+        QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail(pName));
         std::string out;
+        if (pCompleteWorlds > 0) {
+            ASSERT_TRUE(_service->CompleteWorlds(member.Email, pCompleteWorlds, &out)) << out;
+        }
         ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0)
             << out;
         Launch([&] {
@@ -92,11 +96,16 @@ protected:
             Mvc::Facade::Instance().RegisterMediator(_watch);
             Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
         });
-        ASSERT_TRUE(RunUntil([] {
-            ViewWorldMap* map = Map();
-            DestinationNode* first = map && map->World(0) ? map->World(0)->GetNode(0) : nullptr;
+        ASSERT_TRUE(RunUntil([pWorld] {
+            DestinationNode* first = QelTest::MapNode(pWorld, 0);
             return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
         }));
+    }
+
+    // A member signed in on the map; the round is loaded for world 1's first destination and its
+    // game started at the service.
+    void StartRound() {
+        ASSERT_NO_FATAL_FAILURE(OpenMapAsMember("toss"));
         ASSERT_TRUE(RunUntil([&] { return !_watch->balances.empty(); }, 10));
         ASSERT_NO_FATAL_FAILURE(LoadRound());
         ASSERT_TRUE(RunUntil([] { return Round() && Round()->GameInitialized && !ViewManager::CurrentlyTransitioning(); }, 20));
@@ -105,9 +114,9 @@ protected:
         ASSERT_FALSE(Round()->IsFtux());
     }
 
-    // Loads the round for world 1's first destination from the map in front.
-    void LoadRound() {
-        WorldContainer* world = Map()->World(0);
+    // Loads the round for the first destination of world pWorld from the map in front.
+    void LoadRound(int pWorld = 0) {
+        WorldContainer* world = Map()->World(pWorld);
         _progress = world->GetProgressData(world->GetNode(0));
         ASSERT_TRUE(_progress && _progress->NodeData);
         auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
@@ -260,19 +269,7 @@ TEST_F(TokenTossFlowTest, AnUnrecognisedPlayerPractisesWithTheTutorialAndNoGameR
 }
 
 TEST_F(TokenTossFlowTest, AResultBeforeTheStartAnswersIsSubmittedOnceTheStartIsIn) {
-    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("early"));
-    std::string out;
-    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
-    Launch([&] {
-        _watch = std::make_shared<RoundWatch>();
-        Mvc::Facade::Instance().RegisterMediator(_watch);
-        Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
-    });
-    ASSERT_TRUE(RunUntil([] {
-        ViewWorldMap* map = Map();
-        DestinationNode* first = map && map->World(0) ? map->World(0)->GetNode(0) : nullptr;
-        return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
-    }));
+    ASSERT_NO_FATAL_FAILURE(OpenMapAsMember("early"));
     ASSERT_NO_FATAL_FAILURE(LoadRound());
     ASSERT_TRUE(RunUntil([] { return Round() && !ViewManager::CurrentlyTransitioning() && Round()->CauldronCount() == 1; }, 20));
     ViewTokenToss* round = Round();
@@ -286,19 +283,7 @@ TEST_F(TokenTossFlowTest, AResultBeforeTheStartAnswersIsSubmittedOnceTheStartIsI
 }
 
 TEST_F(TokenTossFlowTest, AFailedStartShowsTheErrorAndTheRoundEndsWithoutTheService) {
-    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("nostart"));
-    std::string out;
-    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
-    Launch([&] {
-        _watch = std::make_shared<RoundWatch>();
-        Mvc::Facade::Instance().RegisterMediator(_watch);
-        Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
-    });
-    ASSERT_TRUE(RunUntil([] {
-        ViewWorldMap* map = Map();
-        DestinationNode* first = map && map->World(0) ? map->World(0)->GetNode(0) : nullptr;
-        return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
-    }));
+    ASSERT_NO_FATAL_FAILURE(OpenMapAsMember("nostart"));
     ASSERT_TRUE(RunUntil([&] { return !_watch->balances.empty(); }, 10));
     _service->Stop();
     ASSERT_NO_FATAL_FAILURE(LoadRound());
@@ -318,28 +303,10 @@ TEST_F(TokenTossFlowTest, AFailedStartShowsTheErrorAndTheRoundEndsWithoutTheServ
 }
 
 TEST_F(TokenTossFlowTest, TheSecondWorldsFirstGameShowsAMemberTheCardThenANormalRound) {
-    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("world2"));
-    std::string out;
-    ASSERT_TRUE(_service->CompleteWorlds(member.Email, 1, &out)) << out;
-    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
-    Launch([&] {
-        _watch = std::make_shared<RoundWatch>();
-        Mvc::Facade::Instance().RegisterMediator(_watch);
-        Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
-    });
-    ASSERT_TRUE(RunUntil([] {
-        ViewWorldMap* map = Map();
-        DestinationNode* first = map && map->World(1) ? map->World(1)->GetNode(0) : nullptr;
-        return first && !first->Locked() && !ViewManager::CurrentlyTransitioning();
-    }));
-    WorldContainer* world = Map()->World(1);
-    _progress = world->GetProgressData(world->GetNode(0));
-    ASSERT_TRUE(_progress && _progress->NodeData);
+    ASSERT_NO_FATAL_FAILURE(OpenMapAsMember("world2", /*pCompleteWorlds=*/1, /*pWorld=*/1));
+    ASSERT_NO_FATAL_FAILURE(LoadRound(1));
     ASSERT_EQ(_progress->NodeData->world, 2);
     ASSERT_EQ(_progress->NodeData->destination, 1);
-    auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
-    token->Body = Mvc::Body(_progress);
-    Mvc::Facade::Instance().SendNotification(Notifications::VIEW_MANAGER_LOAD_VIEW, Mvc::Body(token));
     ASSERT_TRUE(RunUntil(
         [&] { return Round() && !ViewManager::CurrentlyTransitioning() && _watch->Last(PopupName::PopupTokenFtux); }, 20));
     ViewTokenToss* round = Round();
@@ -377,13 +344,7 @@ TEST_F(TokenTossFlowTest, AFirstGamePlayedToItsEndClearsTheDestinationAndOpensTh
     auto tap = [&](const char* pPath) {
         Engine::GameObject* button = dialog() ? dialog()->gameObject()->Find(pPath) : nullptr;
         ASSERT_TRUE(button && button->activeInHierarchy()) << pPath;
-        Engine::PointerEvent down;
-        down.action = Engine::PointerAction::Down;
-        down.position = Engine::UiTree::ScreenCenter(button);
-        Engine::PointerEvent up = down;
-        up.action = Engine::PointerAction::Up;
-        Engine::EventSystem::Instance().InjectPointer(down);
-        Engine::EventSystem::Instance().InjectPointer(up);
+        QelTest::TapObject(button);
     };
     ASSERT_TRUE(RunUntil([&] { return dialog() && dialog()->InteractionsEnabled(); }, 30));
     EXPECT_EQ(dialog()->Mode(), PopupGameInfoMode::NodeComplete);
@@ -394,11 +355,7 @@ TEST_F(TokenTossFlowTest, AFirstGamePlayedToItsEndClearsTheDestinationAndOpensTh
     const int loads = CountRequests("/v8/game/load");
     ASSERT_NO_FATAL_FAILURE(tap("Panel/ButtonClose"));
 
-    auto node = [](int pIndex) {
-        ViewWorldMap* map = Map();
-        WorldContainer* world = map ? map->World(0) : nullptr;
-        return world ? world->GetNode(pIndex) : nullptr;
-    };
+    auto node = [](int pIndex) { return QelTest::MapNode(0, pIndex); };
     ASSERT_TRUE(RunUntil(
         [&] {
             return ViewManager::CurrentViewName() == ViewName::WorldMap && !ViewManager::CurrentlyTransitioning() &&

@@ -13,13 +13,12 @@
 
 #include "app/api/AuthDataManager.h"
 #include "app/config/ForcedUpdateTokenBody.h"
+#include "app/frame/Constants.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/frame/PopupToken.h"
-#include "app/views/ViewManager.h"
-#include "app/frame/Constants.h"
 #include "app/promo/PromoManager.h"
-#include "engine/core/AppFocus.h"
+#include "app/views/ViewManager.h"
 #include "app/world/DestinationNode.h"
 #include "app/world/LockAnimationController.h"
 #include "app/world/PageScroll.h"
@@ -27,6 +26,7 @@
 #include "app/world/ViewWorldMapMediator.h"
 #include "app/world/WorldContainer.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/AppFocus.h"
 #include "engine/core/RectLayout.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -36,6 +36,7 @@
 #include "mvc/Facade.h"
 #include "tests/flows/support/AppFlow.h"
 #include "tests/support/MapQueries.h"
+#include "tests/support/Pointer.h"
 
 using namespace Obrin::QELWorld;
 using namespace QelFlowTest;
@@ -107,14 +108,7 @@ protected:
     // A press and release at the centre of the node's button, routed by the event system.
     void Tap(DestinationNode* pNode) {
         ASSERT_NE(pNode, nullptr);
-        Engine::Vec2 at = Engine::UiTree::ScreenCenter(pNode->gameObject()->Find("Button"));
-        Engine::PointerEvent down;
-        down.action = Engine::PointerAction::Down;
-        down.position = at;
-        Engine::PointerEvent up = down;
-        up.action = Engine::PointerAction::Up;
-        Engine::EventSystem::Instance().InjectPointer(down);
-        Engine::EventSystem::Instance().InjectPointer(up);
+        QelTest::TapObject(pNode->gameObject()->Find("Button"));
         Frames(2);
     }
     // The node's button clicked wherever the node is (on or off the screen, under a popup).
