@@ -107,8 +107,13 @@ void Token::SetCurves(Engine::AnimationCurve pHeight, Engine::AnimationCurve pTr
 void Token::Start() {
     _initialAnchor = Anchor();
     _initialPosition = gameObject()->rect().anchoredPosition;
+    // The landing scale follows the screen's aspect relative to the layout's own portrait aspect:
+    // the plain width / height (0.56 on a 9:16 phone) shrank a far landing to a few pixels.
     int height = Engine::Screen::height();
-    if (height > 0) _scaleAdjustment = static_cast<float>(Engine::Screen::width()) / static_cast<float>(height);
+    Engine::Vec2 reference = Engine::Screen::ReferenceResolution();
+    if (height > 0 && reference.x > 0 && reference.y > 0)
+        _scaleAdjustment = (static_cast<float>(Engine::Screen::width()) / static_cast<float>(height)) /
+                           (reference.x / reference.y);
     StopCelebration();
     ShowHelpers(false);
 }

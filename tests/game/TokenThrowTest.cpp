@@ -70,7 +70,7 @@ protected:
         Engine::RegisterAnimComponents(registry);
         registry.Register<Token>("Token");
         _screen = {Engine::Screen::TargetWidth(), Engine::Screen::TargetHeight()};
-        Engine::Screen::SetTargetSize(1000, 1000);  // square: the landing scale is not adjusted
+        Engine::Screen::SetTargetSize(540, 960);  // the layout's own aspect: the landing scale is not adjusted
         Engine::Random::Seed(7);
         std::string error;
         auto props = Engine::Props::Parse(TOKEN_TEMPLATE, &error);
