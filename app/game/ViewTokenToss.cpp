@@ -14,6 +14,7 @@
 #include "app/game/Token.h"
 #include "app/game/ViewTokenTossMediator.h"
 #include "app/model/WorldProgressData.h"
+#include "engine/app/Trace.h"
 #include "engine/core/Props.h"
 #include "engine/core/RectLayout.h"
 #include "engine/layout/FieldBinder.h"
@@ -291,6 +292,18 @@ void ViewTokenToss::OnLandingCheck(Engine::Vec2 pPos, const std::function<void(T
 
 void ViewTokenToss::OnPointsEarned(int pRing, int pCauldron) {
     TossRound::Throw result = _round.PointsEarned(pRing);
+    Engine::Trace::Fields landed{{"event", std::string("landed")},
+                                 {"ring", static_cast<double>(pRing)},
+                                 {"tokens", static_cast<double>(_round.EarnedTokens())}};
+    if (QELWorld::Token* token = GetToken()) {
+        landed["x"] = static_cast<double>(token->gameObject()->rect().anchoredPosition.x);
+        landed["y"] = static_cast<double>(token->gameObject()->rect().anchoredPosition.y);
+    }
+    if (Cauldron* target = GetCauldron(pCauldron)) {
+        landed["cauldronX"] = static_cast<double>(target->GetRimSize().x);
+        landed["cauldronY"] = static_cast<double>(target->GetRimSize().y);
+    }
+    Engine::Trace::Write("game", landed);
     _gameComplete = result.gameOver;
     Cauldron* cauldron = GetCauldron(pCauldron);
     float delay = cauldron ? cauldron->ShowRings(TossRound::RING_COUNT, pRing) : 0;

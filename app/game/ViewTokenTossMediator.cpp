@@ -7,6 +7,7 @@
 #include "app/messages/AccountMessages.h"
 #include "app/model/GameInfoTokenBody.h"
 #include "app/model/WorldProgressData.h"
+#include "engine/app/Trace.h"
 #include "mvc/Facade.h"
 
 namespace Obrin::QELWorld {
@@ -80,6 +81,10 @@ void ViewTokenTossMediator::CompleteGame(int, int pScore) {
     if (_loadResponseData) {
         _score = pScore * _loadResponseData->d;
         if (_progressData) _progressData->TokensEarned = _score;
+        Engine::Trace::Write("game", {{"event", std::string("score")},
+                                      {"earned", static_cast<double>(pScore)},
+                                      {"d", static_cast<double>(_loadResponseData->d)},
+                                      {"score", static_cast<double>(_score)}});
         GameCompleteReady = false;
         SubmitScore();
         return;
@@ -115,6 +120,9 @@ void ViewTokenTossMediator::OnScoreSubmitted(const ApiData& pData, bool pSuccess
     const SubmitScoreResponse* response = pData.As<SubmitScoreResponse>();
     if (pSuccess && response) {
         _prevSSR = *response;
+        Engine::Trace::Write("game", {{"event", std::string("credited")},
+                                      {"tokens", static_cast<double>(response->data ? response->data->tokens : 0)},
+                                      {"balance", static_cast<double>(response->balance)}});
         CompleteGame();
         return;
     }

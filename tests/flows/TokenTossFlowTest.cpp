@@ -173,6 +173,35 @@ TEST_F(TokenTossFlowTest, AMembersRoundIsCreditedTimesTheMultiplierBeforeTheGame
     EXPECT_TRUE(body->SSR);
 }
 
+// A real throw into the cauldron: the cauldron is moved onto the point a straight pull lands on,
+// and the landing drops the token in (ring 0: 5 tokens before the multiplier, the goal sound).
+TEST_F(TokenTossFlowTest, AThrowIntoTheCauldronScoresFiveBeforeTheMultiplierAndPlaysTheGoalSound) {
+    ASSERT_NO_FATAL_FAILURE(StartRound());
+    ViewTokenToss* round = Round();
+    Obrin::QELWorld::Token* token = round->GetToken();
+    Cauldron* cauldron = round->GetCauldron(0);
+    ASSERT_TRUE(token && cauldron);
+    Engine::Vec2 rest = token->InitialAnchor();
+    Engine::Vec2 pull{rest.x, rest.y - 120};
+    round->OnUpdateTokenPosition(0.7f, pull);
+    Engine::Vec2 target = token->ThrowTarget();
+    cauldron->gameObject()->rect().anchoredPosition = {target.x, target.y, 0};
+    Engine::GameObject::MarkChanged();
+    round->OnUpdateTokenPosition(0.7f, pull);
+    ASSERT_TRUE(Obrin::QELWorld::Token::PointWithinEllipse(cauldron->GetRimSize(), token->ThrowTarget()));
+
+    round->OnTokenThrown();
+    ASSERT_TRUE(RunUntil([&] { return round->PointsScored; }, 10));
+    EXPECT_EQ(round->EarnedTokens(), 5);
+    bool goalSound = false;
+    for (const Json& line : Trace())
+        goalSound |= line.value("kind", "") == "audio" && line.value("action", "") == "play" &&
+                     line.value("clip", "") == "token-hits-goal";
+    EXPECT_TRUE(goalSound) << "a cauldron hit plays the goal sound";
+    ASSERT_TRUE(RunUntil([&] { return CountRequests("/v8/game/complete") == 1; }, 20));
+    EXPECT_EQ(round->GetMediator()->Score(), 5 * round->GetMediator()->LoadResponseData()->d);
+}
+
 TEST_F(TokenTossFlowTest, WithTheServiceGoneThreeFailedSubmissionsEndInTheErrorDialogThatLeadsToTheMap) {
     ASSERT_NO_FATAL_FAILURE(StartRound());
     _service->Stop();
