@@ -8,7 +8,7 @@
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/frame/RDebug.h"
 #include "app/game/GameProgressDot.h"
-#include "app/game/PopupGameInfoEntryFlowToken.h"
+#include "app/model/PopupEntryFlowToken.h"
 #include "app/game/PopupGameInfoMediator.h"
 #include "app/model/GameInfoTokenBody.h"
 #include "app/model/WorldProgressData.h"

@@ -10,6 +10,7 @@
 #include "app/net/NetLibrary.h"
 #include "app/popups/PopupsLibrary.h"
 #include "app/promo/PromoLibrary.h"
+#include "app/sweeps/SweepsLibrary.h"
 #include "app/ui/UiLibrary.h"
 #include "app/views/ViewsLibrary.h"
 #include "app/world/WorldLibrary.h"
@@ -24,7 +25,7 @@ namespace Obrin::QELWorld {
 const std::vector<AppLibrary>& AppLibraries() {
     static const std::vector<AppLibrary> libraries = {
         AudioLibrary(), AssetsLibrary(), UiLibrary(),   ViewsLibrary(), PopupsLibrary(),
-        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(),
+        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(), SweepsLibrary(),
         LaunchLibrary(),
     };
     return libraries;
