@@ -14,7 +14,7 @@
 #include "app/game/GameLibrary.h"
 #include "app/game/GameProgressDot.h"
 #include "app/game/PopupGameInfo.h"
-#include "app/game/PopupGameInfoEntryFlowToken.h"
+#include "app/model/PopupEntryFlowToken.h"
 #include "app/model/GameInfoTokenBody.h"
 #include "app/model/WorldProgressData.h"
 #include "engine/core/Resources.h"
