@@ -1,5 +1,6 @@
 #include "app/launch/AppLibraries.h"
 
+#include "app/account/AccountLibrary.h"
 #include "app/api/ApiLibrary.h"
 #include "app/assets/AssetsLibrary.h"
 #include "app/audio/AudioLibrary.h"
@@ -25,7 +26,7 @@ namespace Obrin::QELWorld {
 const std::vector<AppLibrary>& AppLibraries() {
     static const std::vector<AppLibrary> libraries = {
         AudioLibrary(), AssetsLibrary(), UiLibrary(),   ViewsLibrary(), PopupsLibrary(),
-        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(), SweepsLibrary(),
+        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(), SweepsLibrary(), AccountLibrary(),
         LaunchLibrary(),
     };
     return libraries;
