@@ -1,6 +1,7 @@
 #include "app/game/ViewTokenTossMediator.h"
 
 #include "app/api/AuthDataManager.h"
+#include "app/api/ServiceErrorPopup.h"
 #include "app/frame/RDebug.h"
 #include "app/frame/ViewToken.h"
 #include "app/game/ViewTokenToss.h"
@@ -218,14 +219,7 @@ void ViewTokenTossMediator::LoadWorldMap(std::shared_ptr<WorldProgressData> pBod
 // ---- errors ----
 
 void ViewTokenTossMediator::GenericErrorPopup(const ApiData& pData, PopupToken::OnResponse pCallback) {
-    std::string title = ERROR_TITLE;
-    std::string text = ERROR_TEXT;
-    if (const ErrorResponse* error = pData.As<ErrorResponse>()) {
-        title = error->title;
-        text = error->detail;
-    }
-    RequestPopup(std::make_shared<PopupModalToken>(PopupName::PopupModal, std::move(pCallback), true, title, text,
-                                                   "OK", ""));
+    RequestPopup(ServiceErrorToken(pData, std::move(pCallback)));
 }
 
 }  // namespace Obrin::QELWorld

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/api/RequestCallbackDelegate.h"
+#include "app/api/ServiceErrorPopup.h"
 #include "app/frame/PopupToken.h"
 #include "app/messages/GameMessages.h"
 #include "app/views/ViewMediator.h"
@@ -22,8 +23,8 @@ class ViewTokenTossMediator : public ViewMediator {
 public:
     static constexpr int MAX_SUBMIT_ATTEMPTS = 3;
     static constexpr const char* DEVICE_TYPE = "mobile";
-    static constexpr const char* ERROR_TITLE = "Error!";
-    static constexpr const char* ERROR_TEXT = "There was an error communicating to the server. Please try again.";
+    static constexpr const char* ERROR_TITLE = ServiceError::TITLE;
+    static constexpr const char* ERROR_TEXT = ServiceError::CONNECTION_TEXT;
 
     ViewTokenTossMediator(std::string pName, ViewTokenToss* pView);
 
