@@ -1,5 +1,6 @@
 #include "app/sweeps/SweepsLibrary.h"
 
+#include "app/sweeps/PopupChestUnlock.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -10,6 +11,7 @@ AppLibrary SweepsLibrary() {
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();
         (void)registry;
+        registry.Register<PopupChestUnlock>("PopupChestUnlock");
     };
     return library;
 }
