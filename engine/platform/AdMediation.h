@@ -3,6 +3,7 @@
 // a real mediation SDK could fill. Its events are raised on the main loop only (a client that
 // hears from another thread queues them for AdMediation::Update, which the frame loop calls).
 // Without an installed client every request fails at the next update with "no ad network".
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@ struct AdEvents {
     UiEvent<const std::string&> RewardedVideoClicked;
     UiEvent<const std::string&> RewardedVideoClosed;
     UiEvent<const std::string&, const std::string&> RewardedVideoFailed;
+};
+
+enum class AdFormat { Interstitial, RewardedVideo };
+// "interstitial" or "rewarded".
+const char* AdFormatName(AdFormat pFormat);
+
+// One line of what happened with ads: a request or show the app made, or an event a client raised.
+struct AdRecord {
+    std::string event;  // "request", "show", "loaded", "clicked", "dismissed", "failed"
+    std::string unit;
+    AdFormat format = AdFormat::Interstitial;
+    std::string error;  // failures only
 };
 
 class IAdMediationClient {
@@ -63,6 +76,17 @@ public:
     static void Update(double pDeltaSeconds);
     // Drops the client's pending work and every listener (the end of a run).
     static void Reset();
+
+    // How a client raises its events (from Update): each is recorded, then heard by the
+    // listeners. Dismissed is RewardedVideoClosed for a rewarded video.
+    static void RaiseLoaded(AdFormat pFormat, const std::string& pAdUnit);
+    static void RaiseClicked(AdFormat pFormat, const std::string& pAdUnit);
+    static void RaiseDismissed(AdFormat pFormat, const std::string& pAdUnit);
+    static void RaiseFailed(AdFormat pFormat, const std::string& pAdUnit, const std::string& pError);
+
+    // Hears every request, show and raised event (the run's trace); kept across Reset.
+    using Recorder = std::function<void(const AdRecord&)>;
+    static void SetRecorder(Recorder pRecorder);
 };
 
 }  // namespace Engine
