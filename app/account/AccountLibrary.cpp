@@ -1,5 +1,12 @@
 #include "app/account/AccountLibrary.h"
 
+#include "app/account/KeyboardArea.h"
+#include "app/account/KeyboardSizeOffset.h"
+#include "app/account/QelButton.h"
+#include "app/account/QelDropDown.h"
+#include "app/account/QelInputField.h"
+#include "app/account/SuggestionTextButton.h"
+#include "engine/core/Settings.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -7,9 +14,20 @@ namespace Obrin::QELWorld {
 AppLibrary AccountLibrary() {
     AppLibrary library;
     library.name = "account";
+    library.declareSettings = [] {
+        Engine::Settings::Instance()
+            .Declare(KeyboardArea::HEIGHT_SETTING, Engine::Settings::Kind::Int,
+                     "pixels of the picture an on-screen keyboard covers at the bottom while a field is edited "
+                     "(0: none; fakes a phone's keyboard)")
+            .AtLeast(0);
+    };
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();
-        (void)registry;
+        registry.Register<QelInputField>("QelInputField");
+        registry.Register<QelButton>("QelButton");
+        registry.Register<QelDropDown>("QelDropDown");
+        registry.Register<SuggestionTextButton>("SuggestionTextButton");
+        registry.Register<KeyboardSizeOffset>("KeyboardSizeOffset");
     };
     return library;
 }

@@ -108,6 +108,11 @@ std::string InputField::DisplayText() const {
     return masked;
 }
 
+void InputField::SetAsteriskChar(std::string pMask) {
+    _asterisk = pMask.empty() ? "*" : std::move(pMask);
+    UpdateDisplay();
+}
+
 void InputField::ActivateInputField() { Select(); }
 
 void InputField::DeactivateInputField() {
@@ -134,7 +139,7 @@ void InputField::EndEdit() {
 }
 
 InputField* InputField::Neighbour(bool pBackwards) const {
-    const GameObject* scope = TabScope(gameObject());
+    const GameObject* scope = _tabScope ? _tabScope.Get() : TabScope(gameObject());
     std::vector<InputField*> fields;
     UiTree::Walk(UiTree::RootsInDrawOrder(), Screen::Mapping(), [&](const UiNodeState& pState) {
         if (auto* field = pState.object->GetComponent<InputField>())
@@ -152,9 +157,12 @@ bool InputField::OnKey(const KeyEvent& pEvent) {
     if (!_focused) return false;
     EventSystem& events = EventSystem::Instance();
     switch (pEvent.key) {
-        case Key::Enter:
+        case Key::Enter: {
+            Weak<InputField> self(this);
             events.SetSelected(nullptr);
+            if (self) _onSubmit.Invoke(_text);
             return true;
+        }
         case Key::Escape:
             events.SetSelected(nullptr);
             return false;

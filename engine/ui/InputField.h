@@ -1,7 +1,7 @@
 #pragma once
 // A one-line text entry. Selecting it (a press on it, Tab from another field, or Select())
 // starts editing: typed text goes in at the caret, Backspace/Delete/Left/Right/Home/End edit
-// and move, Enter ends the edit, Tab moves to the next field (Shift+Tab: the previous one)
+// and move, Enter ends the edit (then onSubmit runs), Tab moves to the next field (Shift+Tab: the previous one)
 // under the same canvas group, Escape ends the edit and is left to the key listeners too.
 // Password fields show one mask character per character; e-mail and number fields refuse
 // characters that cannot belong there. The placeholder shows while the text is empty.
@@ -43,6 +43,14 @@ public:
 
     UiEvent<const std::string&>& onValueChanged() { return _onValueChanged; }
     UiEvent<const std::string&>& onEndEdit() { return _onEndEdit; }
+    // Enter ended the edit (after onEndEdit): the player means to send the form.
+    UiEvent<const std::string&>& onSubmit() { return _onSubmit; }
+
+    // Tab moves among the fields under pScope (in drawing order) instead of those under the
+    // nearest canvas group; nullptr restores that.
+    void SetTabScope(GameObject* pScope) { _tabScope = Weak<GameObject>(pScope); }
+    // The mask shown for each character of a password.
+    void SetAsteriskChar(std::string pMask);
 
     // Whether pChar may go in at byte pPos of pText for the content type.
     static bool AcceptsChar(ContentType pType, const std::string& pText, size_t pPos, char32_t pChar);
@@ -88,6 +96,8 @@ private:
     Weak<GameObject> _placeholder;
     UiEvent<const std::string&> _onValueChanged;
     UiEvent<const std::string&> _onEndEdit;
+    UiEvent<const std::string&> _onSubmit;
+    Weak<GameObject> _tabScope;
 };
 
 }  // namespace Engine
