@@ -411,7 +411,9 @@ bool ScriptRunner::Continue(const Step& pStep) {
         bool found = false;
         if (node) {
             if (auto* field = node->GetComponent<Engine::InputField>()) {
-                actual = field->text();
+                // A password reads back as its mask, never in clear.
+                bool secret = field->contentType() == Engine::InputField::ContentType::Password;
+                actual = secret ? field->DisplayText() : field->text();
                 found = true;
             } else if (auto* text = node->GetComponent<Engine::Text>()) {
                 actual = text->text();
