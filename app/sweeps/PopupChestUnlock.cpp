@@ -132,7 +132,9 @@ void PopupChestUnlock::ExitStasis(std::shared_ptr<PopupToken> pToken, IPopupBlac
     _closing = false;
     _currentStep = 0;
     std::shared_ptr<PopupToken> token = Token();
+    // The map sends the chest's token itself; a body of that kind is taken too.
     _data = token ? token->RequestBody.As<PopupChestUnlockToken>() : nullptr;
+    if (!_data) _data = std::dynamic_pointer_cast<PopupChestUnlockToken>(token);
     if (_data) {
         if (!_chestTemplates.empty()) {
             const size_t index = static_cast<size_t>(std::clamp(_data->World, 0, static_cast<int>(_chestTemplates.size()) - 1));

@@ -83,6 +83,7 @@ public:
     const std::vector<Engine::Weak<Engine::GameObject>>& Particles() const { return _particles; }
     Engine::GameObject* LoadedChest() const { return _loadedChest.Get(); }
     bool CreditFailed() const { return _creditFailed; }
+    const std::optional<QelData>& GameData() const { return _gameData; }
     bool CounterSoundPlaying() const;
 
     // "steps": per step its "text" and optional "icon" (sprite), "iconClip" (a state of the info

@@ -19,7 +19,6 @@ protected:
         _token->World = pWorld;
         _token->Tokens = pTokens;
         _token->Entries = pEntries;
-        _token->RequestBody = Mvc::Body(_token);
         Open(_token);
         EXPECT_TRUE(_app.RunUntil([&] { return Chest() && Chest()->PositiveControl(); }, 5));
         return Chest();
