@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/account/KeyboardArea.h"
+#include "app/account/QelField.h"
 #include "engine/anim/TweenEngine.h"
 #include "engine/layout/FieldBinder.h"
 #include "engine/ui/EventSystem.h"
@@ -56,9 +57,12 @@ void KeyboardSizeOffset::Place() {
     _placedFor = Engine::Weak<Engine::GameObject>(selected);
     Engine::GameObject* content = _contentGroup.Get();
     if (!selected || !content) return;
+    // The whole field (with its error line) stays in view, not only the text being typed.
+    const Engine::GameObject* shown = selected;
+    if (auto* field = selected->GetComponentInParent<QelField>()) shown = field->gameObject();
     // Target pixels grow downwards: the field's lowest corner against the keyboard's top edge.
     float bottom = 0;
-    for (const Engine::Vec2& corner : Engine::UiTree::ScreenCorners(selected)) bottom = std::max(bottom, corner.y);
+    for (const Engine::Vec2& corner : Engine::UiTree::ScreenCorners(shown)) bottom = std::max(bottom, corner.y);
     float overlap = (bottom - KeyboardArea::TopPixel()) / Engine::Screen::Scale() + _margin;
     float lift = std::max(0.0f, _appliedLift + overlap);
     if (lift == _appliedLift) return;

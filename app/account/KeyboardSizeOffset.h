@@ -31,7 +31,7 @@ protected:
 private:
     void Open();
     void Close();
-    // Lifts the content so that the selected object clears the keyboard.
+    // Lifts the content so that the field being edited (the selected object's field) clears the keyboard.
     void Place();
     void MoveTo(float pLift);
     std::string TweenId() const;
