@@ -31,6 +31,15 @@ namespace AccountFieldsTest {
 using namespace Obrin::QELWorld;
 using Code = FieldCodes::FieldCode;
 
+// The demonstration page built under pParent; nullptr with pError filled when it cannot be.
+inline Engine::GameObject* InstantiateFieldsPage(Engine::GameObject* pParent, std::string* pError) {
+    std::ifstream file(std::string(QEL_SOURCE_DIR) + "/tests/accountfields/fixtures/FieldsPage.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    auto props = Engine::Props::Parse(text.str(), pError);
+    return props ? Engine::Template::InstantiateProps(*props, pParent, "FieldsPage", pError) : nullptr;
+}
+
 class FieldsFixture : public ::testing::Test {
 protected:
     static constexpr float FRAME = 1.0f / 60;
@@ -61,13 +70,8 @@ protected:
         Engine::GameObject* canvas = Engine::GameObject::Create("Canvas");
         canvas->rect().Stretch();
         canvas->AddComponent<Engine::Canvas>();
-        std::ifstream file(std::string(QEL_SOURCE_DIR) + "/tests/accountfields/fixtures/FieldsPage.json");
-        std::stringstream text;
-        text << file.rdbuf();
         std::string error;
-        auto props = Engine::Props::Parse(text.str(), &error);
-        EXPECT_TRUE(props) << error;
-        page = props ? Engine::Template::InstantiateProps(*props, canvas, "FieldsPage", &error) : nullptr;
+        page = InstantiateFieldsPage(canvas, &error);
         EXPECT_NE(page, nullptr) << error;
         Frame();
         return page;
