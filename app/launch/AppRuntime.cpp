@@ -20,6 +20,7 @@
 #include "app/launch/RuntimeTrace.h"
 #include "app/launch/ScriptRunner.h"
 #include "app/popups/UrlOpenerTrace.h"
+#include "app/ui/TestAdOverlay.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
@@ -36,6 +37,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/layout/Template.h"
+#include "engine/platform/AdMediation.h"
+#include "engine/platform/TestAdNetwork.h"
 #include "mvc/Facade.h"
 
 namespace Obrin::QELWorld {
@@ -301,6 +304,8 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
                                         [] { Mvc::Facade::Instance().CollectFinishedCommands(); });
     InstallRuntimeTrace();
     InstallUrlOpenerTrace(_options.headless);
+    Engine::AdMediation::Install(
+        std::make_unique<Engine::TestAdNetwork>(std::make_unique<TestAdOverlay>(_options.headless)));
 
     RegisterAppComponents();
     Engine::World::Instance().SetSceneBuilder(BuildScene);
@@ -403,6 +408,7 @@ void AppRuntime::Shutdown() {
     EndAppRun();
     Engine::Template::ClearCache();
     UninstallUrlOpenerTrace();
+    Engine::AdMediation::Install(nullptr);
     Engine::UninstallPresentation();
     UninstallSoundService();
     StopAudioOutput();

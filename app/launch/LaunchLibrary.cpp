@@ -31,6 +31,10 @@ AppLibrary LaunchLibrary() {
         s.Declare("device.memoryMB", K::Int, "system memory the device reports, in MB").AtLeast(0);
         s.Declare("device.safeArea", K::Text, "safe area X,Y,W,H in window pixels from the top-left corner (fakes a notch)");
         s.Declare("clock.utcStart", K::Text, "the wall time at start, ISO 8601 (2026-12-25T04:59:00Z); then the run's clock moves it");
+        s.Declare("ads.fill", K::Float, "the chance that the test ad network fills a request (0: every request fails with \"no fill\")").Between(0, 1);
+        s.Declare("ads.loadSeconds", K::Float, "seconds from an ad request to its loaded or failed event").AtLeast(0);
+        s.Declare("ads.failUnits", K::Text, "ad units, comma-separated, whose requests fail with \"ad unit failed\"");
+        s.Declare("ads.showSeconds", K::Float, "the countdown of a shown test ad, in seconds").AtLeast(0);
     };
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();

@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
+#include "engine/platform/AdMediation.h"
 #include "engine/routine/RoutineRunner.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/ProtectedStore.h"
@@ -64,6 +65,14 @@ void TraceRequest(const WebRequest& pRequest) {
     Trace::Write("http", fields);
 }
 
+void TraceAd(const AdRecord& pRecord) {
+    if (!Trace::IsOpen()) return;
+    Trace::Fields fields = {{"event", pRecord.event}, {"unit", pRecord.unit},
+                            {"format", std::string(AdFormatName(pRecord.format))}};
+    if (!pRecord.error.empty()) fields.emplace("error", pRecord.error);
+    Trace::Write("ad", fields);
+}
+
 }  // namespace
 
 bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pError) {
@@ -91,9 +100,13 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
     web.SetCaFile(pOptions.caFile);
     web.SetTimeoutLimit(0);
     web.SetCompletionObserver(TraceRequest);
+    AdMediation::Reset();
+    AdMediation::SetRecorder(TraceAd);
 
     auto& loop = AppLoop::Instance();
     loop.AddHook(FramePhase::Network, [] { WebRequestSystem::Default().Update(); });
+    // Ad networks answer like the network does, on the real clock (an ad's countdown ignores the time scale).
+    loop.AddHook(FramePhase::Network, [] { AdMediation::Update(Time::unscaledDeltaTime()); });
     loop.AddHook(FramePhase::Routines, [] { RoutineRunner::Default().Update(); });
     loop.AddHook(FramePhase::Tweens,
                  [] { TweenEngine::Default().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
@@ -146,6 +159,8 @@ void UninstallEngineModules() {
     RoutineRunner::Default().StopAll();
     WebRequestSystem::Default().SetCompletionObserver(nullptr);
     WebRequestSystem::Default().Shutdown();
+    AdMediation::Reset();
+    AdMediation::SetRecorder(nullptr);
     PlayerPrefs::Save();
 }
 
