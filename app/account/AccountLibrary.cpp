@@ -16,9 +16,10 @@ AppLibrary AccountLibrary() {
     library.name = "account";
     library.declareSettings = [] {
         Engine::Settings::Instance()
-            .Declare(KeyboardArea::HEIGHT_SETTING, Engine::Settings::Kind::Int,
-                     "pixels of the picture an on-screen keyboard covers at the bottom while a field is edited "
-                     "(0: none; fakes a phone's keyboard)")
+            .Declare(
+                KeyboardArea::HEIGHT_SETTING, Engine::Settings::Kind::Int,
+                "pixels of the picture an on-screen keyboard covers at the bottom while a field is edited "
+                "(0: none; fakes a phone's keyboard)")
             .AtLeast(0);
     };
     library.registerComponents = [] {

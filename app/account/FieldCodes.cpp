@@ -8,12 +8,18 @@ namespace Obrin::QELWorld {
 
 namespace {
 
-constexpr const char* FIELD_CODE_NAMES[] = {
-    "Generic",         "Title",        "FirstName",          "LastName",      "AddressLine1",
-    "AddressLine2",    "City",         "State",              "ZipCode",       "Country",
-    "EmailAddress",    "ConfirmEmailAddress", "Password",    "ConfirmPassword", "DateOfBirth",
-    "CurrentPassword", "NewPassword",  "ConfirmNewPassword", "ScreenName",    "DateOfBirth_Mandatory",
-    "MiddleInitial",   "MobileNumber", "SmsCode",            "NickName"};
+constexpr const char* FIELD_CODE_NAMES[] = {"Generic",       "Title",
+                                            "FirstName",     "LastName",
+                                            "AddressLine1",  "AddressLine2",
+                                            "City",          "State",
+                                            "ZipCode",       "Country",
+                                            "EmailAddress",  "ConfirmEmailAddress",
+                                            "Password",      "ConfirmPassword",
+                                            "DateOfBirth",   "CurrentPassword",
+                                            "NewPassword",   "ConfirmNewPassword",
+                                            "ScreenName",    "DateOfBirth_Mandatory",
+                                            "MiddleInitial", "MobileNumber",
+                                            "SmsCode",       "NickName"};
 constexpr int FIRST_FIELD_CODE = 10;
 constexpr int FIELD_CODE_COUNT = sizeof(FIELD_CODE_NAMES) / sizeof(FIELD_CODE_NAMES[0]);
 
@@ -49,8 +55,10 @@ bool FieldCodes::IsPasswordCode(FieldCode pCode) {
         case FieldCode::ConfirmPassword:
         case FieldCode::CurrentPassword:
         case FieldCode::NewPassword:
-        case FieldCode::ConfirmNewPassword: return true;
-        default: return false;
+        case FieldCode::ConfirmNewPassword:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -64,7 +72,8 @@ std::optional<FieldCodes::FieldCode> FieldCodes::Parse(const std::string& pText)
         if (pText == FIELD_CODE_NAMES[i]) return static_cast<FieldCode>(FIRST_FIELD_CODE + i);
     char* end = nullptr;
     long number = std::strtol(pText.c_str(), &end, 10);
-    if (pText.empty() || *end != '\0' || number < FIRST_FIELD_CODE || number >= FIRST_FIELD_CODE + FIELD_CODE_COUNT)
+    if (pText.empty() || *end != '\0' || number < FIRST_FIELD_CODE ||
+        number >= FIRST_FIELD_CODE + FIELD_CODE_COUNT)
         return std::nullopt;
     return static_cast<FieldCode>(number);
 }

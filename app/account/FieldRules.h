@@ -11,9 +11,30 @@ namespace Obrin::QELWorld {
 // The account screens' constants (the frame's Constants holds the app-wide ones).
 struct AccountConstants {
     enum class FieldCode {
-        GE = 10, TI = 11, FN = 12, LN = 13, A1 = 14, A2 = 15, CI = 16, ST = 17, ZI = 18, CY = 19,
-        EM = 20, CE = 21, PW = 22, CP = 23, DB = 24, OP = 25, NP = 26, CN = 27, SN = 28, DM = 29,
-        MI = 30, MN = 31, SC = 32, NM = 33,
+        GE = 10,
+        TI = 11,
+        FN = 12,
+        LN = 13,
+        A1 = 14,
+        A2 = 15,
+        CI = 16,
+        ST = 17,
+        ZI = 18,
+        CY = 19,
+        EM = 20,
+        CE = 21,
+        PW = 22,
+        CP = 23,
+        DB = 24,
+        OP = 25,
+        NP = 26,
+        CN = 27,
+        SN = 28,
+        DM = 29,
+        MI = 30,
+        MN = 31,
+        SC = 32,
+        NM = 33,
     };
     static FieldCode RuleOf(FieldCodes::FieldCode pCode) { return static_cast<FieldCode>(pCode); }
 };

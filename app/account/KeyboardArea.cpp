@@ -1,5 +1,9 @@
 #include "app/account/KeyboardArea.h"
 
+#include <memory>
+#include <string>
+
+#include "engine/core/Props.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -16,9 +20,13 @@ constexpr int KEYBOARD_BAND_SORTING_ORDER = 30000;
 
 }  // namespace
 
-int KeyboardArea::Height() { return std::max(0, Engine::Settings::Instance().IntOr(HEIGHT_SETTING, 0)); }
+int KeyboardArea::Height() {
+    return std::max(0, Engine::Settings::Instance().IntOr(HEIGHT_SETTING, 0));
+}
 
-bool KeyboardArea::Visible() { return Height() > 0 && Engine::EventSystem::Instance().WantsTextInput(); }
+bool KeyboardArea::Visible() {
+    return Height() > 0 && Engine::EventSystem::Instance().WantsTextInput();
+}
 
 float KeyboardArea::TopPixel() {
     const Engine::CanvasMapping& mapping = Engine::Screen::Mapping();
@@ -29,7 +37,15 @@ void KeyboardArea::EnsureBand() {
     if (Height() <= 0 || Engine::World::Instance().FindRoot(BAND_NAME)) return;
     Engine::GameObject* root = Engine::GameObject::Create(BAND_NAME);
     root->rect().Stretch();
-    root->AddComponent<Engine::Canvas>()->SetSortingOrder(KEYBOARD_BAND_SORTING_ORDER);
+    // In front of every other root, keeping the reference resolution the app's canvases set.
+    Engine::Vec2 reference = Engine::Screen::ReferenceResolution();
+    auto canvas = std::make_unique<Engine::Canvas>();
+    std::string settings = "{\"referenceResolution\": [" + std::to_string(reference.x) + ", " +
+                           std::to_string(reference.y) +
+                           "], \"sortingOrder\": " + std::to_string(KEYBOARD_BAND_SORTING_ORDER) + "}";
+    std::string error;
+    if (auto props = Engine::Props::Parse(settings, &error)) canvas->Configure(*props, &error);
+    root->AttachComponent(std::move(canvas));
     Engine::GameObject* node = Engine::GameObject::Create("Band", root);
     node->rect().anchorMin = {0, 0};
     node->rect().anchorMax = {1, 0};

@@ -25,14 +25,18 @@ void KeyboardSizeOffset::DeclareFields(Engine::FieldBinder& pBinder) {
 }
 
 void KeyboardSizeOffset::Start() {
-    if (auto* canvas = gameObject()->GetComponentInParent<Engine::Canvas>()) _canvas = Engine::Weak<Engine::Canvas>(canvas);
+    if (auto* canvas = gameObject()->GetComponentInParent<Engine::Canvas>())
+        _canvas = Engine::Weak<Engine::Canvas>(canvas);
 }
 
 void KeyboardSizeOffset::Update() {
     bool visible = _canvas && KeyboardArea::Visible();
-    if (visible && !_open) Open();
-    else if (!visible && _open) Close();
-    else if (_open && Engine::EventSystem::Instance().currentSelected() != _placedFor.Get()) Place();
+    if (visible && !_open)
+        Open();
+    else if (!visible && _open)
+        Close();
+    else if (_open && Engine::EventSystem::Instance().currentSelected() != _placedFor.Get())
+        Place();
 }
 
 void KeyboardSizeOffset::OnDisable() {
@@ -62,7 +66,8 @@ void KeyboardSizeOffset::Place() {
     if (auto* field = selected->GetComponentInParent<QelField>()) shown = field->gameObject();
     // Target pixels grow downwards: the field's lowest corner against the keyboard's top edge.
     float bottom = 0;
-    for (const Engine::Vec2& corner : Engine::UiTree::ScreenCorners(shown)) bottom = std::max(bottom, corner.y);
+    for (const Engine::Vec2& corner : Engine::UiTree::ScreenCorners(shown))
+        bottom = std::max(bottom, corner.y);
     float overlap = (bottom - KeyboardArea::TopPixel()) / Engine::Screen::Scale() + _margin;
     float lift = std::max(0.0f, _appliedLift + overlap);
     if (lift == _appliedLift) return;
@@ -74,9 +79,10 @@ void KeyboardSizeOffset::Place() {
     Engine::TweenEngine::Default().KillById(TweenId());
     Engine::Weak<KeyboardSizeOffset> self(this);
     Engine::TweenEngine::Default()
-        .DelayedCall(MOVE_DELAY, [self, lift] {
-            if (KeyboardSizeOffset* me = self.Get()) me->MoveTo(lift);
-        })
+        .DelayedCall(MOVE_DELAY,
+                     [self, lift] {
+                         if (KeyboardSizeOffset* me = self.Get()) me->MoveTo(lift);
+                     })
         .SetId(TweenId())
         .SetUpdate(true);
 }

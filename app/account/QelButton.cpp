@@ -24,7 +24,8 @@ void QelButton::Awake() {
 
 void QelButton::OnDestroy() {
     if (Engine::Button* button = _button.Get()) button->onClick().RemoveListener(_clickListener);
-    if (Engine::InputField* input = _inputField.Get()) input->onValueChanged().RemoveListener(_changedListener);
+    if (Engine::InputField* input = _inputField.Get())
+        input->onValueChanged().RemoveListener(_changedListener);
     _tapped.RemoveAllListeners();
     QelField::OnDestroy();
 }

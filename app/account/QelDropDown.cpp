@@ -19,7 +19,8 @@ void QelDropDown::Awake() {
 }
 
 void QelDropDown::OnDestroy() {
-    if (Engine::Dropdown* dropdown = _dropdown.Get()) dropdown->onValueChanged().RemoveListener(_valueListener);
+    if (Engine::Dropdown* dropdown = _dropdown.Get())
+        dropdown->onValueChanged().RemoveListener(_valueListener);
     QelField::OnDestroy();
 }
 

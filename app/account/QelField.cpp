@@ -63,9 +63,13 @@ void QelField::DeclareFields(Engine::FieldBinder& pBinder) {
     pBinder.Bind("_suggestionContainer", _suggestionContainer);
 }
 
-void QelField::Start() { SetError(false, std::nullopt); }
+void QelField::Start() {
+    SetError(false, std::nullopt);
+}
 
-void QelField::Update() { RefreshLook(); }
+void QelField::Update() {
+    RefreshLook();
+}
 
 void QelField::OnDestroy() {
     ClearSuggestions();
@@ -134,7 +138,9 @@ void QelField::RefreshLook() {
     _lookApplied = true;
     Engine::Image* frame = _frame.Get();
     if (!frame) return;
-    const std::string& sprite = look == Look::Error ? _errorSprite : look == Look::Selected ? _selectedSprite : _normalSprite;
+    const std::string& sprite = look == Look::Error      ? _errorSprite
+                                : look == Look::Selected ? _selectedSprite
+                                                         : _normalSprite;
     if (!sprite.empty()) frame->SetSprite(sprite);
 }
 

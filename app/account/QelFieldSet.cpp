@@ -29,8 +29,8 @@ void QelFieldSet::Register(Engine::GameObject* pPage) {
     for (QelField* field : found) {
         FieldCodes::FieldCode code = field->FieldCode();
         if (_fields.count(code)) {
-            RDebug::LogError(std::string("two fields with the code ") + FieldCodes::Name(code) + " on " + pPage->name() +
-                             ": " + field->gameObject()->name() + " is left out");
+            RDebug::LogError(std::string("two fields with the code ") + FieldCodes::Name(code) + " on " +
+                             pPage->name() + ": " + field->gameObject()->name() + " is left out");
             continue;
         }
         Entry entry;
@@ -38,9 +38,10 @@ void QelFieldSet::Register(Engine::GameObject* pPage) {
         entry.submitListener = field->SubmitRequested().AddListener([this, alive] {
             if (auto live = alive.lock(); live && *live) _submitted.Invoke();
         });
-        entry.suggestionListener = field->SuggestionSelected().AddListener([this, alive, code](const SuggestionData& pData) {
-            if (auto live = alive.lock(); live && *live) _suggestionSelected.Invoke(code, pData);
-        });
+        entry.suggestionListener =
+            field->SuggestionSelected().AddListener([this, alive, code](const SuggestionData& pData) {
+                if (auto live = alive.lock(); live && *live) _suggestionSelected.Invoke(code, pData);
+            });
         _fields.emplace(code, entry);
         _order.push_back(code);
         if (auto* text = dynamic_cast<QelInputField*>(field))
@@ -58,9 +59,12 @@ void QelFieldSet::ClearErrors() {
         if (QelField* field = Field(code)) field->SetError(false, std::nullopt);
 }
 
-void QelFieldSet::ShowFailures(const FailureDetails& pDetails) { ShowFailures(pDetails, pDetails.SuggestedAddresses); }
+void QelFieldSet::ShowFailures(const FailureDetails& pDetails) {
+    ShowFailures(pDetails, pDetails.SuggestedAddresses);
+}
 
-void QelFieldSet::ShowFailures(const FailureDetails& pDetails, const std::vector<AddressSuggestion>& pAddresses) {
+void QelFieldSet::ShowFailures(const FailureDetails& pDetails,
+                               const std::vector<AddressSuggestion>& pAddresses) {
     ClearErrors();
     for (const auto& [code, message] : pDetails.Errors)
         if (QelField* field = Field(static_cast<FieldCodes::FieldCode>(code)))

@@ -43,7 +43,9 @@ public:
     // Enter in any of the page's fields.
     Engine::UiEvent<>& Submitted() { return _submitted; }
     // A suggestion tapped under a field: the field's code and the suggestion's data.
-    Engine::UiEvent<FieldCodes::FieldCode, const SuggestionData&>& SuggestionSelected() { return _suggestionSelected; }
+    Engine::UiEvent<FieldCodes::FieldCode, const SuggestionData&>& SuggestionSelected() {
+        return _suggestionSelected;
+    }
 
 private:
     struct Entry {

@@ -46,7 +46,8 @@ TEST(FieldCodes, TemplatesNameFieldsByNameOrNumber) {
     EXPECT_EQ(FieldCodes::Parse("Password"), Code::Password);
     EXPECT_EQ(FieldCodes::Parse("20"), Code::EmailAddress);
     EXPECT_EQ(FieldCodes::Parse("DateOfBirth_Mandatory"), Code::DateOfBirth_Mandatory);
-    for (const char* refused : {"", "9", "34", "password", "20x"}) EXPECT_EQ(FieldCodes::Parse(refused), std::nullopt) << refused;
+    for (const char* refused : {"", "9", "34", "password", "20x"})
+        EXPECT_EQ(FieldCodes::Parse(refused), std::nullopt) << refused;
     EXPECT_STREQ(FieldCodes::Name(Code::NickName), "NickName");
     EXPECT_TRUE(FieldCodes::IsAddressCode(Code::Country));
     EXPECT_FALSE(FieldCodes::IsAddressCode(Code::EmailAddress));

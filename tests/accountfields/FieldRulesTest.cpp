@@ -82,8 +82,10 @@ const RuleCase RULE_CASES[] = {
 TEST(FieldRules, EachCodeJudgesItsLengthAndPattern) {
     for (const RuleCase& c : RULE_CASES) {
         auto code = static_cast<R>(c.code);
-        EXPECT_EQ(Utilies::FieldMatchesMininumLength(code, c.text), c.length) << c.code << " '" << c.text << "' length";
-        EXPECT_EQ(Utilies::FieldMatchesRegex(code, c.text), c.pattern) << c.code << " '" << c.text << "' pattern";
+        EXPECT_EQ(Utilies::FieldMatchesMininumLength(code, c.text), c.length)
+            << c.code << " '" << c.text << "' length";
+        EXPECT_EQ(Utilies::FieldMatchesRegex(code, c.text), c.pattern)
+            << c.code << " '" << c.text << "' pattern";
     }
 }
 

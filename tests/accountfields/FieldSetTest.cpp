@@ -23,8 +23,8 @@ protected:
 };
 
 TEST_F(FieldSet, RegistersEveryFieldOfThePageInOrder) {
-    EXPECT_EQ(fields.Codes(), (std::vector<Code>{Code::FirstName, Code::EmailAddress, Code::Password, Code::Title,
-                                                 Code::DateOfBirth, Code::ZipCode}));
+    EXPECT_EQ(fields.Codes(), (std::vector<Code>{Code::FirstName, Code::EmailAddress, Code::Password,
+                                                 Code::Title, Code::DateOfBirth, Code::ZipCode}));
     EXPECT_EQ(fields.Field(Code::Password), Field("Password"));
     EXPECT_EQ(fields.Field(Code::City), nullptr);
 }
@@ -54,8 +54,9 @@ TEST_F(FieldSet, FailureDetailsGoOnTheirFieldsAndClearTheRest) {
     }
 
     std::vector<std::pair<Code, std::string>> tapped;
-    fields.SuggestionSelected().AddListener(
-        [&](Code pCode, const SuggestionData& pData) { tapped.emplace_back(pCode, std::get<std::string>(pData)); });
+    fields.SuggestionSelected().AddListener([&](Code pCode, const SuggestionData& pData) {
+        tapped.emplace_back(pCode, std::get<std::string>(pData));
+    });
     Frame();
     Tap(fields.Field(Code::EmailAddress)->Suggestions()[0].Get()->gameObject());
     EXPECT_EQ(tapped, (std::vector<std::pair<Code, std::string>>{{Code::EmailAddress, "bob@example.com"}}));

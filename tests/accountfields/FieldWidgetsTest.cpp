@@ -96,7 +96,8 @@ TEST_F(FieldWidgets, SuggestionsAreButtonsUnderTheFieldAndATapHandsBackTheirData
     std::vector<SuggestionData> chosen;
     email->SuggestionSelected().AddListener([&](const SuggestionData& pData) { chosen.push_back(pData); });
     AddressSuggestion empty;  // no address: not offered
-    email->SetError(true, "Did you mean", {"bob@example.com", "bob@example.org"}, {empty, Suggested("1 Main St")});
+    email->SetError(true, "Did you mean", {"bob@example.com", "bob@example.org"},
+                    {empty, Suggested("1 Main St")});
     Frame();
 
     ASSERT_EQ(email->Suggestions().size(), 3u);
@@ -104,8 +105,12 @@ TEST_F(FieldWidgets, SuggestionsAreButtonsUnderTheFieldAndATapHandsBackTheirData
     int at = email->gameObject()->SiblingIndex();
     std::vector<std::string> shown;
     for (int i = 1; i <= 3; ++i)
-        shown.push_back(content->Child(static_cast<size_t>(at + i))->GetComponent<SuggestionTextButton>()->text()->text());
-    EXPECT_EQ(shown, (std::vector<std::string>{"bob@example.com", "bob@example.org", Suggested("1 Main St").ToString()}));
+        shown.push_back(content->Child(static_cast<size_t>(at + i))
+                            ->GetComponent<SuggestionTextButton>()
+                            ->text()
+                            ->text());
+    EXPECT_EQ(shown, (std::vector<std::string>{"bob@example.com", "bob@example.org",
+                                               Suggested("1 Main St").ToString()}));
     // The form reflowed: the next field sits below the suggestions.
     Engine::GameObject* lastSuggestion = content->Child(static_cast<size_t>(at + 3));
     EXPECT_GT(Engine::UiTree::ScreenCenter(Field("Password")->gameObject()).y,
@@ -135,7 +140,8 @@ TEST_F(FieldWidgets, ForcedInputChecksAndKeepsItsRules) {
     date->ForceInput("02/31/1999");
     EXPECT_EQ(date->Input(), "02/31/1999");
     EXPECT_FALSE(date->isError());
-    for (std::optional<std::string> nothing : {std::optional<std::string>(""), std::optional<std::string>()}) {
+    for (std::optional<std::string> nothing :
+         {std::optional<std::string>(""), std::optional<std::string>()}) {
         date->ForceInput(nothing);
         EXPECT_EQ(date->Input(), "02/31/1999");
     }
@@ -173,7 +179,8 @@ TEST_F(FieldWidgets, APasswordIsShownAsBulletsOnly) {
     EXPECT_EQ(password->inputField()->textComponent()->text(), bullets);
     std::vector<Engine::Text*> texts;
     Engine::World::Instance().FindRoot("Canvas")->GetComponentsInChildren<Engine::Text>(texts, true);
-    for (Engine::Text* text : texts) EXPECT_EQ(text->text().find("hunter2"), std::string::npos) << text->gameObject()->Path();
+    for (Engine::Text* text : texts)
+        EXPECT_EQ(text->text().find("hunter2"), std::string::npos) << text->gameObject()->Path();
 }
 
 TEST_F(FieldWidgets, AFieldThatIsNotInteractableTakesNoText) {

@@ -31,7 +31,8 @@ protected:
         booted = true;
         ASSERT_TRUE(app.RunUntil(
             [] {
-                return ViewManager::CurrentViewName() == ViewName::Home && !ViewManager::CurrentlyTransitioning();
+                return ViewManager::CurrentViewName() == ViewName::Home &&
+                       !ViewManager::CurrentlyTransitioning();
             },
             30));
         Engine::GameObject* canvas = Engine::GameObject::Create("FieldsLook");
@@ -119,7 +120,8 @@ TEST_F(FieldsLook, TheKeyboardCoversTheBottomAndTheFieldStaysAboveIt) {
     // The keyboard's 320 rows of 960 from row 640 down, drawn over everything.
     for (int y : {650, 800, 955}) {
         Rgb p = Pixel(270, y);
-        EXPECT_TRUE(p.r == 209 && p.g == 214 && p.b == 222) << "row " << y << ": " << p.r << "," << p.g << "," << p.b;
+        EXPECT_TRUE(p.r == 209 && p.g == 214 && p.b == 222)
+            << "row " << y << ": " << p.r << "," << p.g << "," << p.b;
     }
     Engine::Rect field = Engine::BoundsOf(Engine::UiTree::ScreenCorners(zip->gameObject()));
     EXPECT_LE(field.y + field.h, 640);

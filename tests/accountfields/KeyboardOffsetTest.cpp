@@ -16,12 +16,15 @@ class KeyboardOffset : public FieldsFixture {
 protected:
     void Keyboard(int pPixels) {
         std::string error;
-        ASSERT_TRUE(Engine::Settings::Instance().Set(KeyboardArea::HEIGHT_SETTING, std::to_string(pPixels), &error)) << error;
+        ASSERT_TRUE(
+            Engine::Settings::Instance().Set(KeyboardArea::HEIGHT_SETTING, std::to_string(pPixels), &error))
+            << error;
     }
     // The lowest pixel row of a node (target pixels grow downwards).
     static float Bottom(const Engine::GameObject* pNode) {
         float bottom = 0;
-        for (const Engine::Vec2& corner : Engine::UiTree::ScreenCorners(pNode)) bottom = std::max(bottom, corner.y);
+        for (const Engine::Vec2& corner : Engine::UiTree::ScreenCorners(pNode))
+            bottom = std::max(bottom, corner.y);
         return bottom;
     }
     static float Top(const Engine::GameObject* pNode) {
@@ -45,7 +48,8 @@ TEST_F(KeyboardOffset, TheFormRisesAboveTheKeyboardWhileAFieldIsEdited) {
 
     TypeInto(zip, "62701");
     Frames(6);  // the move waits a moment
-    EXPECT_LE(Bottom(zip->gameObject()), 560 - 20 + 0.5f) << "above the keyboard, with the margin (40 units, 20 px)";
+    EXPECT_LE(Bottom(zip->gameObject()), 560 - 20 + 0.5f)
+        << "above the keyboard, with the margin (40 units, 20 px)";
     EXPECT_GT(Bottom(zip->gameObject()), 560 - 20 - 2) << "and not further";
     auto* offset = page->GetComponent<KeyboardSizeOffset>();
     EXPECT_TRUE(offset->keyboardOpen());

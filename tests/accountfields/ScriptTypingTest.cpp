@@ -48,11 +48,16 @@ protected:
 };
 
 TEST_F(ScriptTyping, TypedTextReachesTheFieldsAndAPasswordReadsBackMasked) {
-    std::string trace = Play("type //FirstName/Frame/Input Jo\n"
-                             "type //Password/Frame/Input " + SECRET + "\n"
-                             "expect-text //Password/Frame/Input " + Bullets(SECRET.size()) + "\n"
-                             "expect-text //FirstName/Frame/Input Jo\n"
-                             "key Enter\n");
+    std::string trace = Play(
+        "type //FirstName/Frame/Input Jo\n"
+        "type //Password/Frame/Input " +
+        SECRET +
+        "\n"
+        "expect-text //Password/Frame/Input " +
+        Bullets(SECRET.size()) +
+        "\n"
+        "expect-text //FirstName/Frame/Input Jo\n"
+        "key Enter\n");
     EXPECT_TRUE(runner.Finished()) << runner.Error();
     EXPECT_EQ(Field("FirstName")->Input(), "Jo");
     EXPECT_EQ(Field("Password")->Input(), SECRET);
@@ -61,10 +66,12 @@ TEST_F(ScriptTyping, TypedTextReachesTheFieldsAndAPasswordReadsBackMasked) {
 }
 
 TEST_F(ScriptTyping, AFailedCheckOfAPasswordShowsOnlyTheMask) {
-    Play("type //Password/Frame/Input " + SECRET + "\n"
+    Play("type //Password/Frame/Input " + SECRET +
+         "\n"
          "expect-text //Password/Frame/Input wrong\n");
     ASSERT_TRUE(runner.Failed());
-    EXPECT_NE(runner.Error().find("the text is '" + Bullets(SECRET.size()) + "'"), std::string::npos) << runner.Error();
+    EXPECT_NE(runner.Error().find("the text is '" + Bullets(SECRET.size()) + "'"), std::string::npos)
+        << runner.Error();
     EXPECT_EQ(runner.Error().find(SECRET), std::string::npos) << runner.Error();
 }
 
