@@ -1,6 +1,7 @@
 #include "app/sweeps/SweepsLibrary.h"
 
 #include "app/sweeps/PopupChestUnlock.h"
+#include "app/sweeps/PopupEntryFlow.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -10,7 +11,7 @@ AppLibrary SweepsLibrary() {
     library.name = "sweeps";
     library.registerComponents = [] {
         auto& registry = Engine::ComponentRegistry::Instance();
-        (void)registry;
+        registry.Register<PopupEntryFlow>("PopupEntryFlow");
         registry.Register<PopupChestUnlock>("PopupChestUnlock");
     };
     return library;

@@ -63,6 +63,9 @@ void TestAdNetwork::ShowRewardedVideo(const std::string& pAdUnit, const std::str
 void TestAdNetwork::Request(AdFormat pFormat, const std::string& pAdUnit) {
     double delay = std::max(0.0, Settings::Instance().FloatOr("ads.loadSeconds", 1));
     std::string error = TestAdRequestError(pAdUnit);
+    // An unfilled request is never answered, as a waterfall without a bidder: the caller's own
+    // wait decides (a failing unit, by contrast, says so).
+    if (error == NO_FILL) return;
     _due.push_back({delay, error.empty() ? Outcome::Loaded : Outcome::Failed, pFormat, pAdUnit, error});
 }
 

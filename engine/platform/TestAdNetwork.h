@@ -3,7 +3,7 @@
 // settings say, and shows a test advertisement through the presenter the app installs. Without
 // a presenter a shown ad counts as seen and is dismissed when its countdown ends.
 //
-//   ads.fill         0..1, the chance that a request is filled (1); unfilled: "no fill"
+//   ads.fill         0..1, the chance that a request is filled (1); an unfilled one is never answered
 //   ads.loadSeconds  from a request to its loaded or failed event (1)
 //   ads.failUnits    ad units, comma-separated, whose requests fail with "ad unit failed"
 //   ads.showSeconds  the countdown of a shown ad (5)

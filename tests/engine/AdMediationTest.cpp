@@ -87,6 +87,7 @@ TEST_F(AdMediationTest, WithoutANetworkEveryRequestAndShowFailsAtTheNextUpdate) 
     EXPECT_TRUE(Heard().empty());
 }
 
+// An unfilled request is never answered (the caller's own wait decides); a failing unit says so.
 TEST_F(AdMediationTest, ARequestIsFilledOrFailsAsTheSettingsSay) {
     struct Case {
         const char* fill;
@@ -97,8 +98,8 @@ TEST_F(AdMediationTest, ARequestIsFilledOrFailsAsTheSettingsSay) {
     } cases[] = {
         {"1", "", AdFormat::Interstitial, "u1", "InterstitialLoaded u1"},
         {"1", "", AdFormat::RewardedVideo, "u1", "RewardedVideoLoaded u1"},
-        {"0", "", AdFormat::Interstitial, "u1", "InterstitialFailed u1: no fill"},
-        {"0", "", AdFormat::RewardedVideo, "u1", "RewardedVideoFailed u1: no fill"},
+        {"0", "", AdFormat::Interstitial, "u1", nullptr},
+        {"0", "", AdFormat::RewardedVideo, "u1", nullptr},
         {"1", "u0, u2 ,u3", AdFormat::Interstitial, "u2", "InterstitialFailed u2: ad unit failed"},
         {"1", "u0,u2", AdFormat::RewardedVideo, "u2", "RewardedVideoFailed u2: ad unit failed"},
         {"1", "u0,u2", AdFormat::Interstitial, "u", "InterstitialLoaded u"},
@@ -111,7 +112,7 @@ TEST_F(AdMediationTest, ARequestIsFilledOrFailsAsTheSettingsSay) {
         else
             AdMediation::RequestRewardedVideo(c.unit);
         Run(1);
-        EXPECT_EQ(Heard(), Lines{c.heard}) << c.fill << " / " << c.failUnits << " / " << c.unit;
+        EXPECT_EQ(Heard(), c.heard ? Lines{c.heard} : Lines{}) << c.fill << " / " << c.failUnits << " / " << c.unit;
     }
 }
 
@@ -120,11 +121,11 @@ TEST_F(AdMediationTest, AHalfFillServesSomeRequestsAndNotOthers) {
     Set("ads.fill=0.5");
     for (int i = 0; i < 40; ++i) AdMediation::RequestInterstitial("u");
     Run(1);
-    int loaded = 0, unfilled = 0;
-    for (const std::string& line : Heard()) (line == "InterstitialLoaded u" ? loaded : unfilled)++;
-    EXPECT_EQ(loaded + unfilled, 40);
+    const Lines heard = Heard();
+    const long loaded = std::count(heard.begin(), heard.end(), "InterstitialLoaded u");
+    EXPECT_EQ(loaded, static_cast<long>(heard.size())) << "the unfilled ones stay unanswered";
     EXPECT_GT(loaded, 0);
-    EXPECT_GT(unfilled, 0);
+    EXPECT_LT(loaded, 40);
 }
 
 TEST_F(AdMediationTest, TheAnswerComesAfterTheLoadDelay) {
