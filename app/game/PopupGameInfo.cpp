@@ -7,6 +7,7 @@
 #include "app/frame/Mediator.h"
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/frame/RDebug.h"
+#include "app/frame/RegistrationAccess.h"
 #include "app/game/GameProgressDot.h"
 #include "app/model/PopupEntryFlowToken.h"
 #include "app/game/PopupGameInfoMediator.h"
@@ -363,6 +364,7 @@ void PopupGameInfo::OnEntryButtonSelected() {
 void PopupGameInfo::OnSignUpSelected() {
     TapSound();
     LiteRegAccessPath = SIGN_UP_ACCESS_PATH;
+    RegistrationAccess::LiteRegPath = SIGN_UP_ACCESS_PATH;
     if (PopupGameInfoMediator* mediator = GetGameInfoMediator())
         mediator->RequestPopup(std::make_shared<PopupLiteRegToken>(PopupName::PopupLiteReg, nullptr, LiteRegState::SignUp));
     CloseGameInfoModal(ViewName::NONE, false, false);
