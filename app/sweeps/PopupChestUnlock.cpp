@@ -517,9 +517,11 @@ void PopupChestUnlock::CloseChest() {
     }
     // The counters showed what the chest holds; the player must learn it was not credited.
     Engine::Weak<PopupChestUnlock> self(this);
-    _mediator->RequestPopup(ServiceErrorToken(_creditFailure, [self](std::shared_ptr<PopupToken>) {
+    auto error = ServiceErrorToken(_creditFailure, [self](std::shared_ptr<PopupToken>) {
         if (PopupChestUnlock* popup = self.Get()) popup->FinishClosing();
-    }));
+    });
+    error->detailsLabel = std::string(NOT_CREDITED_TEXT) + " " + error->detailsLabel;
+    _mediator->RequestPopup(error);
 }
 
 void PopupChestUnlock::FinishClosing() {

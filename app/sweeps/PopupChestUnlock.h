@@ -30,6 +30,8 @@ class PopupChestUnlock : public Popup {
 public:
     static constexpr const char* TWEEN_ID = "PopupChestUnlockTweenId";
     static constexpr const char* DROP_IN_SOUND_ID = "PopupChestUnlockTweenId.DropIn";
+    // The first words of the error dialog of a chest whose tokens the service did not credit.
+    static constexpr const char* NOT_CREDITED_TEXT = "Your chest's tokens could not be credited.";
     static constexpr int PARTICLE_CAP = 50;
     static constexpr float COUNT_SECONDS = 1.25f;
     static constexpr float PARTICLE_FLIGHT_SECONDS = 0.5f;

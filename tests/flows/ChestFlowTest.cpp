@@ -164,7 +164,7 @@ TEST_F(ChestFlowTest, WithTheServiceGoneTheChestStillCountsThenSaysItsTokensWere
     // (The connection manager says the servers are down on its own; the chest's dialog is its own.)
     ASSERT_TRUE(RunUntil([&] { return _requests->LastServiceError() != nullptr; }, 10));
     auto dialog = _requests->LastServiceError();
-    EXPECT_EQ(dialog->detailsLabel, ServiceError::CONNECTION_TEXT);
+    EXPECT_EQ(dialog->detailsLabel, std::string(PopupChestUnlock::NOT_CREDITED_TEXT) + " " + ServiceError::CONNECTION_TEXT);
     EXPECT_EQ(CountRequests("POST /v8/game/start 200"), 0);
 
     // Its OK closes the chest and asks for the map.
