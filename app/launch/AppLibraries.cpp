@@ -6,6 +6,7 @@
 #include "app/audio/AudioLibrary.h"
 #include "app/config/ConfigLibrary.h"
 #include "app/game/GameLibrary.h"
+#include "app/hud/HudLibrary.h"
 #include "app/launch/LaunchLibrary.h"
 #include "app/model/ModelLibrary.h"
 #include "app/net/NetLibrary.h"
@@ -26,7 +27,7 @@ namespace Obrin::QELWorld {
 const std::vector<AppLibrary>& AppLibraries() {
     static const std::vector<AppLibrary> libraries = {
         AudioLibrary(), AssetsLibrary(), UiLibrary(),   ViewsLibrary(), PopupsLibrary(),
-        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(), SweepsLibrary(), AccountLibrary(),
+        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(), SweepsLibrary(), AccountLibrary(), HudLibrary(),
         LaunchLibrary(),
     };
     return libraries;
