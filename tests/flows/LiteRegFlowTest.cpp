@@ -10,6 +10,8 @@
 #include "app/account/EmailResetToken.h"
 #include "app/account/ForgotPasswordPage.h"
 #include "app/account/LiteRegRegistration.h"
+#include "app/account/MiniRegUserPage.h"
+#include "app/account/EmailExistsPage.h"
 #include "app/account/PopupEmailResetConfirm.h"
 #include "app/account/PopupLiteReg.h"
 #include "app/account/SignInPage.h"
@@ -86,6 +88,13 @@ protected:
         ASSERT_NE(pField, nullptr);
         Tap(pField->inputField()->gameObject());
         Engine::EventSystem::Instance().InjectText(pText);
+        _app->StepFrame();
+    }
+    void Key(Engine::Key pKey) {
+        Engine::KeyEvent event;
+        event.key = pKey;
+        Engine::EventSystem::Instance().InjectKey(event);
+        _app->StepFrame();
         _app->StepFrame();
     }
     static QelInputField* FieldOf(Engine::Component* pPage, const std::string& pName) {
@@ -169,15 +178,29 @@ TEST_F(LiteRegFlowTest, AWrongPasswordShowsTheServicesMessageOnThePasswordFieldA
     QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("wrongpw"));
     LaunchToMap();
     ShowLiteReg(LiteRegState::SignIn);
-    ASSERT_TRUE(SignIn(member.Email, "not-the-password"));
-    QelInputField* password = FieldOf(LiteReg()->GetSignInPage(), "Password");
-    ASSERT_TRUE(RunUntil([&] { return password->isError(); }, 2));
+    SignInPage* page = LiteReg()->GetSignInPage();
+    QelInputField* password = FieldOf(page, "Password");
+    // As on the desktop: Tab to the next field, Enter sends the page.
+    Type(FieldOf(page, "Email"), member.Email);
+    Key(Engine::Key::Tab);
+    Engine::EventSystem::Instance().InjectText("not-the-password");
+    _app->StepFrame();
+    EXPECT_EQ(password->Input(), "not-the-password");
+    Key(Engine::Key::Enter);
+    ASSERT_TRUE(RunUntil([&] { return CountRequests(LOGIN + " 200") == 1 && password->isError(); }, 10));
     EXPECT_TRUE(password->ErrorLineShown());
     EXPECT_EQ(password->ErrorLine(), "The e-mail address or password you entered is incorrect.");
     EXPECT_EQ(NotificationsSent(Notifications::QEL_PLAYER_LOGIN), 0u);
     EXPECT_EQ(AuthDataManager::Existing()->GetMemberDetails(), nullptr);
     EXPECT_FALSE(StoredCredentials::SignInAtStart());
     ExpectTraceClean({"not-the-password", member.Password});
+
+    // Escape is the close control: closed, and the map asked to reload its data.
+    const uint64_t reloads = NotificationsSent(Notifications::QEL_LOAD_GAME_DATA);
+    ASSERT_TRUE(RunUntil([] { return PopupManager::Active()->OpenPopups().size() == 1; }, 5)) << "the loading popup gone";
+    Key(Engine::Key::Escape);
+    ASSERT_TRUE(RunUntil([] { return LiteReg() == nullptr; }, 5));
+    EXPECT_EQ(NotificationsSent(Notifications::QEL_LOAD_GAME_DATA), reloads + 1);
 }
 
 TEST_F(LiteRegFlowTest, AOneLetterFirstNameIsRedAndSendsNothingUntilTheNextKeystroke) {
@@ -234,6 +257,37 @@ TEST_F(LiteRegFlowTest, TheVerificationMailOfASeededMemberIsOnTheOutboxAndItsLin
     ASSERT_NE(AuthDataManager::Existing()->GetMemberDetails(), nullptr);
     EXPECT_EQ(AuthDataManager::Existing()->GetMemberDetails()->Email, email);
     ExpectTraceClean({password, link[1].str().substr(link[1].str().find('=') + 1)});
+}
+
+TEST_F(LiteRegFlowTest, ASeededMiniRegMemberCompletesTheNamesAndASilverMemberIsOfferedThePasswordMail) {
+    LaunchToMap();
+    ShowLiteReg(LiteRegState::SignIn);
+    ASSERT_TRUE(SignIn("names@qelworld.test", "Explorer#2024"));
+    ASSERT_TRUE(RunUntil([] { return LiteReg() && LiteReg()->Mode() == LiteRegState::MiniRegPatch; }, 5));
+    EXPECT_EQ(NotificationsSent(Notifications::QEL_PLAYER_LOGIN), 1u) << "signed in, names still missing";
+    EXPECT_FALSE(LiteReg()->gameObject()->Find("Panel/TabSignIn")->activeSelf());
+    MiniRegUserPage* names = LiteReg()->GetMiniRegUserPage();
+    Type(FieldOf(names, "FirstName"), "Robin");
+    Type(FieldOf(names, "LastName"), "Hale");
+    Tap(Control(names, "ButtonSubmit"));
+    ASSERT_TRUE(RunUntil([] { return LiteReg() == nullptr; }, 10));
+    EXPECT_EQ(CountRequests("PATCH /v8/registration/mini 200"), 1);
+    EXPECT_EQ(AuthDataManager::Existing()->CheckRegLevel(), 2);
+
+    AuthDataManager::Existing()->Logout();
+    ShowLiteReg(LiteRegState::SignIn);
+    ASSERT_TRUE(SignIn("silver@qelworld.test", "anything"));
+    ASSERT_TRUE(RunUntil([] { return LiteReg()->Mode() == LiteRegState::EmailExists; }, 5));
+    QelInputField* email = FieldOf(LiteReg()->GetEmailExistsPage(), "Email");
+    ASSERT_TRUE(RunUntil([&] { return email->isError(); }, 2));
+    EXPECT_EQ(email->Input(), "silver@qelworld.test");
+    EXPECT_FALSE(email->ErrorLine().empty()) << "the service's message for the e-mail field";
+    Tap(Control(LiteReg()->GetEmailExistsPage(), "ButtonContinue"));
+    ASSERT_TRUE(RunUntil([] { return EmailPopup() && EmailPopup()->InteractionsEnabled(); }, 10));
+    EXPECT_EQ(EmailPopup()->Data()->Type, EmailResetToken::EmailType::MANDATE);
+    Tap(EmailPopup()->gameObject()->Find("Panel/ButtonContinue"));
+    ASSERT_TRUE(RunUntil([] { return !EmailPopup()->VerifyPromptFirst(); }, 10));
+    EXPECT_NE(Outbox().find("Create your QEL World password"), std::string::npos);
 }
 
 TEST_F(LiteRegFlowTest, ResendWithTheServiceStoppedShowsTheErrorDialogAndStaysOnTheForm) {
