@@ -13,7 +13,7 @@ using namespace QelFlowTest;
 namespace {
 
 const std::string TOKEN = "POST /v8/authserver/getaccesstoken 200";
-const std::string LOGIN = "POST /v8/auth/login 200";
+const std::string SPLASH_LOGIN = "POST /v8/auth/login 200";
 const std::string DETAILS = "POST /v8/user/details/all 200";
 
 using SplashSignInFlowTest = AppFlow;
@@ -27,7 +27,7 @@ TEST_F(SplashSignInFlowTest, RememberedCredentialsSignInDuringTheSplashThenHomeI
 
     Launch();
     ASSERT_TRUE(RunToHome());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, LOGIN}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, SPLASH_LOGIN}));
     int login = Find("http", "path", "/v8/auth/login");
     int home = Find("view", "name", "Home");
     ASSERT_GE(login, 0);
@@ -51,7 +51,7 @@ TEST_F(SplashSignInFlowTest, AWrongStoredPasswordFailsOnceAndIsNotTriedAgain) {
     QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("wrong"));
     Launch([&] { StoredCredentials::Save(member.Email, "not-the-password"); });
     ASSERT_TRUE(RunToHome());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, LOGIN}))
+    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, SPLASH_LOGIN}))
         << "a refused sign-in is still a 200 reply";
     EXPECT_FALSE(StoredCredentials::SignInAtStart());
     EXPECT_EQ(AuthDataManager::Existing()->GetMemberDetails(), nullptr);
