@@ -1,7 +1,8 @@
 // Full registration in the booted app against the real service, for a member who signed up
 // ("MiniRegPlus") and signed in: the date wheels choose the date of birth, "12 elm street" comes
 // back with the service's normalised address as a suggestion, tapping it fills the five address
-// fields, and the second submission makes the member "FullReg" at the service.
+// fields, and the second submission makes the member "FullReg" at the service. With the service
+// gone the error dialog opens over the form, and without an auth ticket nothing is sent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupToken.h"
 #include "app/popups/PopupManager.h"
+#include "app/popups/PopupModal.h"
 #include "engine/app/Presentation.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Dropdown.h"
@@ -134,7 +136,31 @@ protected:
                           std::string("unreadable"));
     }
 
+    // Asks for the popup as the entry flow does; its answers (response values) go to _answers.
+    void OpenForm() {
+        auto token = std::make_shared<PopupToken>(PopupName::PopupFullReg, [this](std::shared_ptr<PopupToken> pToken) {
+            const int* value = pToken->ResponseBody.AsInt();
+            _answers.push_back(value ? *value : -1);
+        });
+        Mvc::Facade::Instance().SendNotification(Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP, Mvc::Body(token));
+        ASSERT_TRUE(RunUntil([this] { return (_popup = OpenPopup<PopupFullReg>()) && _popup->InteractionsEnabled(); }, 10));
+    }
+    // A form the service takes as it is.
+    void FillValidForm() {
+        Page()->TitleDropdown()->ForceInput("Mr.");
+        Page()->Fields().Field(Code::AddressLine1)->ForceInput("12 ELM ST");
+        Page()->Fields().Field(Code::City)->ForceInput("SPRINGFIELD");
+        Page()->StateDropdown()->ForceInput("IL");
+        Page()->Fields().Field(Code::ZipCode)->ForceInput("62701");
+        Page()->DobField()->ForceInput("07/04/1990");
+    }
+    void SubmitForm() {
+        ShowInForm(Page()->SubmitButton()->gameObject());
+        Tap(Page()->SubmitButton()->gameObject());
+    }
+
     PopupFullReg* _popup = nullptr;
+    std::vector<int> _answers;
 };
 
 TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyRegistered) {
@@ -150,14 +176,8 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
     ASSERT_TRUE(RunToHome());
     ASSERT_TRUE(AuthDataManager::Existing()->HasAuthTicket());
 
-    std::vector<int> answers;
     PopupFullReg::SetAccessPath("SweepstakesEntry");
-    auto token = std::make_shared<PopupToken>(PopupName::PopupFullReg, [&answers](std::shared_ptr<PopupToken> pToken) {
-        const int* value = pToken->ResponseBody.AsInt();
-        answers.push_back(value ? *value : -1);
-    });
-    Mvc::Facade::Instance().SendNotification(Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP, Mvc::Body(token));
-    ASSERT_TRUE(RunUntil([this] { return (_popup = OpenPopup<PopupFullReg>()) && _popup->InteractionsEnabled(); }, 10));
+    OpenForm();
     EXPECT_EQ(Page()->GreetingText(), "Hello, Ada!");
     EXPECT_EQ(Page()->LastNameText(), "Lovelace");
 
@@ -212,7 +232,7 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
     ShowInForm(Page()->SubmitButton()->gameObject());
     Tap(Page()->SubmitButton()->gameObject());
     ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupFullReg>() == nullptr; }, 10));
-    EXPECT_EQ(answers, std::vector<int>{static_cast<int>(PopupModalToken::Response::Positive)});
+    EXPECT_EQ(_answers, std::vector<int>{static_cast<int>(PopupModalToken::Response::Positive)});
     EXPECT_EQ(AuthDataManager::Existing()->CheckRegLevel(), 3);
     EXPECT_EQ(LevelAtService(member), "FullReg");
 
@@ -225,6 +245,50 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
                                                         "FullReg_Complete Name=SweepstakesEntry",
                                                         "FirstTimeUser_FullReg", "FullReg_Dismissed Name=SweepstakesEntry"}));
     Mvc::Facade::Instance().RemoveMediator(events->GetName());
+}
+
+TEST_F(FullRegFlowTest, WithTheServiceGoneTheErrorDialogOpensOverTheFormWhichStays) {
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("fullreg-down"));
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
+    Launch([] { RegisterFullRegComponents(); });
+    ASSERT_TRUE(RunToHome());
+    OpenForm();
+    FillValidForm();
+    _service->Kill();
+    SubmitForm();
+    ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupModal>() != nullptr; }, 30));
+    auto dialog = std::dynamic_pointer_cast<PopupModalToken>(OpenPopup<PopupModal>()->Token());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->questionLabel, "Error!");
+    EXPECT_EQ(dialog->detailsLabel, "There was an error communicating to the server. Please try again.");
+    EXPECT_EQ(OpenPopup<PopupFullReg>(), _popup) << "the form stays for another try";
+    EXPECT_EQ(Page()->Address1(), "12 ELM ST");
+    EXPECT_TRUE(_answers.empty());
+    EXPECT_EQ(AuthDataManager::Existing()->CheckRegLevel(), 2);
+}
+
+TEST_F(FullRegFlowTest, WithoutAnAuthTicketNothingIsSentAndTheMemberIsAskedToSignIn) {
+    // Signed in from the stored member identifiers alone: member details, no ticket.
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("fullreg-noticket"));
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password}, &out), 0) << out;
+    Launch([] { RegisterFullRegComponents(); });
+    ASSERT_TRUE(RunToHome());
+    ASSERT_FALSE(AuthDataManager::Existing()->HasAuthTicket());
+    OpenForm();
+    FillValidForm();
+    SubmitForm();
+    ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupFullReg>() == nullptr; }, 10)) << "every popup closes";
+    EXPECT_TRUE(RunUntil([] {
+        PopupManager* popups = PopupManager::Active();
+        if (!popups) return false;
+        for (IPopup* popup : popups->OpenPopups())
+            if (popup->Name() == PopupName::PopupLiteReg) return true;
+        return false;
+    }, 10));
+    for (const std::string& request : Requests()) EXPECT_EQ(request.find("updatemember"), std::string::npos) << request;
+    EXPECT_EQ(LevelAtService(member), "MiniRegPlus");
 }
 
 }  // namespace
