@@ -19,7 +19,9 @@ namespace Obrin::QELWorld {
 
 namespace {
 
-bool DateSelectionIsLeap(int pYear) { return (pYear % 4 == 0 && pYear % 100 != 0) || pYear % 400 == 0; }
+bool DateSelectionIsLeap(int pYear) {
+    return (pYear % 4 == 0 && pYear % 100 != 0) || pYear % 400 == 0;
+}
 
 bool DateSelectionIsRealDay(int pYear, int pMonth, int pDay) {
     static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -58,8 +60,9 @@ std::optional<CalendarDate> CalendarDate::FromBody(const Mvc::Body& pBody) {
 
 std::optional<CalendarDate> CalendarDate::ParseMonthDayYear(const std::string& pText) {
     CalendarDate date;
-    if (pText.size() != 10 || pText[2] != '/' || pText[5] != '/' || !DateSelectionDigits(pText, 0, 2, &date.month) ||
-        !DateSelectionDigits(pText, 3, 2, &date.day) || !DateSelectionDigits(pText, 6, 4, &date.year) ||
+    if (pText.size() != 10 || pText[2] != '/' || pText[5] != '/' ||
+        !DateSelectionDigits(pText, 0, 2, &date.month) || !DateSelectionDigits(pText, 3, 2, &date.day) ||
+        !DateSelectionDigits(pText, 6, 4, &date.year) ||
         !DateSelectionIsRealDay(date.year, date.month, date.day))
         return std::nullopt;
     return date;
@@ -67,15 +70,17 @@ std::optional<CalendarDate> CalendarDate::ParseMonthDayYear(const std::string& p
 
 std::optional<CalendarDate> CalendarDate::ParseYearMonthDay(const std::string& pText) {
     CalendarDate date;
-    if (pText.size() != 10 || pText[4] != '-' || pText[7] != '-' || !DateSelectionDigits(pText, 0, 4, &date.year) ||
-        !DateSelectionDigits(pText, 5, 2, &date.month) || !DateSelectionDigits(pText, 8, 2, &date.day) ||
+    if (pText.size() != 10 || pText[4] != '-' || pText[7] != '-' ||
+        !DateSelectionDigits(pText, 0, 4, &date.year) || !DateSelectionDigits(pText, 5, 2, &date.month) ||
+        !DateSelectionDigits(pText, 8, 2, &date.day) ||
         !DateSelectionIsRealDay(date.year, date.month, date.day))
         return std::nullopt;
     return date;
 }
 
 std::string CalendarDate::MonthDayYear() const {
-    return DateSelectionTwoDigits(month) + "/" + DateSelectionTwoDigits(day) + "/" + DateSelectionTwoDigits(year);
+    return DateSelectionTwoDigits(month) + "/" + DateSelectionTwoDigits(day) + "/" +
+           DateSelectionTwoDigits(year);
 }
 
 // ---- the picker ----
@@ -104,9 +109,11 @@ void PopupDateSelection::ExitStasis(std::shared_ptr<PopupToken> pToken, IPopupBl
     Popup::ExitStasis(std::move(pToken), pBlackout);
     _answered = _closing = false;
     Hook();
-    if (!AssetManager::Instance().GetKeys().empty()) AssetManager::Instance().SkinAll(gameObject(), BundleType::None);
+    if (!AssetManager::Instance().GetKeys().empty())
+        AssetManager::Instance().SkinAll(gameObject(), BundleType::None);
     std::shared_ptr<PopupToken> token = Token();
-    if (std::optional<CalendarDate> date = token ? CalendarDate::FromBody(token->RequestBody) : std::nullopt) {
+    if (std::optional<CalendarDate> date =
+            token ? CalendarDate::FromBody(token->RequestBody) : std::nullopt) {
         _day = std::clamp(date->day, 1, LAST_DAY);
         _month = static_cast<FullRegConstants::Month>(std::clamp(date->month, 1, 12));
         _year = std::clamp(date->year, FIRST_YEAR, LastYear());
@@ -131,7 +138,9 @@ void PopupDateSelection::FillWheels() {
         std::vector<std::string> texts;
         for (int month = 1; month <= 12; ++month) {
             values.push_back(month);
-            texts.push_back(std::string(FullRegConstants::Name(static_cast<FullRegConstants::Month>(month))).substr(0, 3) + ".");
+            texts.push_back(std::string(FullRegConstants::Name(static_cast<FullRegConstants::Month>(month)))
+                                .substr(0, 3) +
+                            ".");
         }
         wheel->InitValues(std::move(values), static_cast<int>(_month) - 1, std::move(texts));
     }
@@ -147,7 +156,8 @@ void PopupDateSelection::FillWheels() {
 }
 
 void PopupDateSelection::UpdateDate() {
-    _headerString = RDebug::Format("{0} {1} {2}", {std::to_string(_day), FullRegConstants::Name(_month), std::to_string(_year)});
+    _headerString = RDebug::Format(
+        "{0} {1} {2}", {std::to_string(_day), FullRegConstants::Name(_month), std::to_string(_year)});
     _formattedString = CalendarDate{_year, static_cast<int>(_month), _day}.MonthDayYear();
     if (Engine::Text* header = _headerText.Get()) header->SetText(_headerString);
 }
@@ -172,19 +182,22 @@ void PopupDateSelection::Hook() {
         };
     };
     if (ScrollingSelector* day = _daySelector.Get())
-        _dayListener = day->ValueChanged().AddListener(wheel([](PopupDateSelection& p, int v) { p._day = v; }));
+        _dayListener =
+            day->ValueChanged().AddListener(wheel([](PopupDateSelection& p, int v) { p._day = v; }));
     if (ScrollingSelector* month = _monthSelector.Get())
         _monthListener = month->ValueChanged().AddListener(
             wheel([](PopupDateSelection& p, int v) { p._month = static_cast<FullRegConstants::Month>(v); }));
     if (ScrollingSelector* year = _yearSelector.Get())
-        _yearListener = year->ValueChanged().AddListener(wheel([](PopupDateSelection& p, int v) { p._year = v; }));
+        _yearListener =
+            year->ValueChanged().AddListener(wheel([](PopupDateSelection& p, int v) { p._year = v; }));
 }
 
 void PopupDateSelection::Unhook() {
     if (Engine::Button* ok = _buttonOK.Get(); ok && _okListener) ok->onClick().RemoveListener(_okListener);
     if (Engine::Button* cancel = _buttonCancel.Get(); cancel && _cancelListener)
         cancel->onClick().RemoveListener(_cancelListener);
-    if (ScrollingSelector* day = _daySelector.Get(); day && _dayListener) day->ValueChanged().RemoveListener(_dayListener);
+    if (ScrollingSelector* day = _daySelector.Get(); day && _dayListener)
+        day->ValueChanged().RemoveListener(_dayListener);
     if (ScrollingSelector* month = _monthSelector.Get(); month && _monthListener)
         month->ValueChanged().RemoveListener(_monthListener);
     if (ScrollingSelector* year = _yearSelector.Get(); year && _yearListener)
@@ -192,9 +205,13 @@ void PopupDateSelection::Unhook() {
     _okListener = _cancelListener = _dayListener = _monthListener = _yearListener = 0;
 }
 
-void PopupDateSelection::OnOK() { Answer(_formattedString); }
+void PopupDateSelection::OnOK() {
+    Answer(_formattedString);
+}
 
-void PopupDateSelection::OnCancel() { Answer(""); }
+void PopupDateSelection::OnCancel() {
+    Answer("");
+}
 
 void PopupDateSelection::Answer(const std::string& pResult) {
     if (_answered) return;
@@ -223,7 +240,11 @@ void PopupDateSelection::OnDestroy() {
     Popup::OnDestroy();
 }
 
-Engine::Button* PopupDateSelection::CloseControl() const { return _buttonCancel.Get(); }
-Engine::Button* PopupDateSelection::PositiveControl() const { return _buttonOK.Get(); }
+Engine::Button* PopupDateSelection::CloseControl() const {
+    return _buttonCancel.Get();
+}
+Engine::Button* PopupDateSelection::PositiveControl() const {
+    return _buttonOK.Get();
+}
 
 }  // namespace Obrin::QELWorld

@@ -20,17 +20,26 @@ namespace Obrin::QELWorld {
 
 namespace {
 
-std::string FullRegPrivacyAddress() { return Constants::PRIVACY_URL(); }
-std::string FullRegTermsAddress() { return Constants::TERMS_URL(); }
-std::string FullRegDoNotSellAddress() { return ApiConstants::DO_NOT_SELL_LINK(); }
+std::string FullRegPrivacyAddress() {
+    return Constants::PRIVACY_URL();
+}
+std::string FullRegTermsAddress() {
+    return Constants::TERMS_URL();
+}
+std::string FullRegDoNotSellAddress() {
+    return ApiConstants::DO_NOT_SELL_LINK();
+}
 
 }  // namespace
 
 std::string PopupFullReg::ACCESS_PATH() {
-    return RegistrationAccess::FullRegPath.empty() ? std::string(DEFAULT_ACCESS_PATH) : RegistrationAccess::FullRegPath;
+    return RegistrationAccess::FullRegPath.empty() ? std::string(DEFAULT_ACCESS_PATH)
+                                                   : RegistrationAccess::FullRegPath;
 }
 
-void PopupFullReg::SetAccessPath(std::string pPath) { RegistrationAccess::FullRegPath = std::move(pPath); }
+void PopupFullReg::SetAccessPath(std::string pPath) {
+    RegistrationAccess::FullRegPath = std::move(pPath);
+}
 
 void PopupFullReg::DeclareFields(Engine::FieldBinder& pBinder) {
     pBinder.Bind("_closeButton", _closeButton);
@@ -54,7 +63,8 @@ PopupFullRegMediator* PopupFullReg::GetFullRegMediator() const {
 void PopupFullReg::ExitStasis(std::shared_ptr<PopupToken> pToken, IPopupBlackout* pBlackout) {
     Popup::ExitStasis(std::move(pToken), pBlackout);
     _closing = false;
-    if (!AssetManager::Instance().GetKeys().empty()) AssetManager::Instance().SkinAll(gameObject(), BundleType::None);
+    if (!AssetManager::Instance().GetKeys().empty())
+        AssetManager::Instance().SkinAll(gameObject(), BundleType::None);
     AuthDataManager* api = AuthDataManager::Existing();
     if (const MemberDetailResponse* details = api ? api->GetMemberDetails() : nullptr) {
         _firstName = details->FirstName;
@@ -109,21 +119,28 @@ void PopupFullReg::Unhook() {
         if (_infoListener) page->InfoSubmitted().RemoveListener(_infoListener);
         if (_dobListener) page->DobSelected().RemoveListener(_dobListener);
     }
-    if (Engine::Button* close = _closeButton.Get(); close && _closeListener) close->onClick().RemoveListener(_closeListener);
+    if (Engine::Button* close = _closeButton.Get(); close && _closeListener)
+        close->onClick().RemoveListener(_closeListener);
     for (Link& link : _links)
-        if (Engine::Button* button = link.button->Get(); button && link.listener) button->onClick().RemoveListener(link.listener);
+        if (Engine::Button* button = link.button->Get(); button && link.listener)
+            button->onClick().RemoveListener(link.listener);
     _links.clear();
     _infoListener = _dobListener = _closeListener = 0;
 }
 
-Engine::Button* PopupFullReg::CloseControl() const { return _closeButton.Get(); }
+Engine::Button* PopupFullReg::CloseControl() const {
+    return _closeButton.Get();
+}
 
-void PopupFullReg::OnCloseButtonSelected() { CloseModal(); }
+void PopupFullReg::OnCloseButtonSelected() {
+    CloseModal();
+}
 
 void PopupFullReg::CloseModal() {
     if (std::shared_ptr<PopupToken> token = Token())
         token->ResponseBody = Mvc::Body(PopupModalToken::Response::Close);
-    if (ViewManager::CurrentViewName() != ViewName::WorldMap && _mediator) _mediator->RequestLoadView(ViewName::WorldMap);
+    if (ViewManager::CurrentViewName() != ViewName::WorldMap && _mediator)
+        _mediator->RequestLoadView(ViewName::WorldMap);
     RequestClose();
 }
 
@@ -143,10 +160,11 @@ void PopupFullReg::OnInfoSubmitted() {
     PopupFullRegMediator* mediator = GetFullRegMediator();
     if (!page || !mediator) return;
     mediator->PlaySound(Constants::Audio::BUTTON_TAP, BundleType::Audio, 1, 1, false);
-    mediator->SendFullRegInfo(page->Title().value_or(""), _firstName, _lastName, page->Address1().value_or(""),
-                              page->Address2().value_or(""), page->DOB().value_or(""), page->City().value_or(""),
-                              page->State().value_or(""), page->ZipCode().value_or(""), page->QELToggled(),
-                              page->TwirloToggled(), page->RaffoToggled());
+    mediator->SendFullRegInfo(page->Title().value_or(""), _firstName, _lastName,
+                              page->Address1().value_or(""), page->Address2().value_or(""),
+                              page->DOB().value_or(""), page->City().value_or(""), page->State().value_or(""),
+                              page->ZipCode().value_or(""), page->QELToggled(), page->TwirloToggled(),
+                              page->RaffoToggled());
 }
 
 void PopupFullReg::SubmitFailed(const FailureDetails& pFailureDetails) {
@@ -181,9 +199,11 @@ void PopupFullReg::OnDobSelected() {
             RDebug::LogError(INVALID_DATE_MESSAGE, RDebug::GRAY, RDebug::GRAY);
     }
     Engine::Weak<PopupFullReg> self(this);
-    auto token = std::make_shared<PopupToken>(PopupName::PopupDateSelection, [self](std::shared_ptr<PopupToken> pAnswer) {
-        if (PopupFullReg* popup = self.Get()) popup->OnDobReturned(pAnswer);
-    });
+    auto token = std::make_shared<PopupToken>(PopupName::PopupDateSelection,
+                                              [self](std::shared_ptr<PopupToken> pAnswer) {
+                                                  if (PopupFullReg* popup = self.Get())
+                                                      popup->OnDobReturned(pAnswer);
+                                              });
     token->RequestBody = date;
     _mediator->RequestPopup(token);
 }

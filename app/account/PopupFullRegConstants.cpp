@@ -6,14 +6,16 @@ namespace Obrin::QELWorld {
 
 namespace {
 
-constexpr std::array<const char*, static_cast<size_t>(FullRegConstants::StateCode::Max) + 1> FULL_REG_STATE_NAMES = {
-    "State", "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS",
-    "KY",    "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND",
-    "OH",    "OK", "OR", "PA", "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "Max"};
+constexpr std::array<const char*, static_cast<size_t>(FullRegConstants::StateCode::Max) + 1>
+    FULL_REG_STATE_NAMES = {"State", "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FL",
+                            "GA",    "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MD",
+                            "MA",    "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM",
+                            "NY",    "NC", "ND", "OH", "OK", "OR", "PA", "PR", "RI", "SC", "SD",
+                            "TN",    "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "Max"};
 constexpr std::array<const char*, 5> FULL_REG_TITLE_NAMES = {"Title", "Mr", "Ms", "Mrs", "Max"};
-constexpr std::array<const char*, 13> FULL_REG_MONTH_NAMES = {"",     "January", "February",  "March",   "April",
-                                                              "May",  "June",    "July",      "August",  "September",
-                                                              "October", "November", "December"};
+constexpr std::array<const char*, 13> FULL_REG_MONTH_NAMES = {
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
 
 }  // namespace
 
@@ -34,7 +36,8 @@ const char* FullRegConstants::Name(Month pMonth) {
 
 std::vector<std::string> FullRegConstants::StateOptions() {
     std::vector<std::string> options;
-    for (int code = 0; code < static_cast<int>(StateCode::Max); ++code) options.emplace_back(Name(static_cast<StateCode>(code)));
+    for (int code = 0; code < static_cast<int>(StateCode::Max); ++code)
+        options.emplace_back(Name(static_cast<StateCode>(code)));
     return options;
 }
 

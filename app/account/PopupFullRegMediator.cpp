@@ -24,7 +24,9 @@ std::string PopupFullRegMediator::SubscriptionCodes(bool pQelToggle, bool pTwirl
     return codes;
 }
 
-PopupFullReg* PopupFullRegMediator::GetPopup() const { return GetViewComponentAs<PopupFullReg>(); }
+PopupFullReg* PopupFullRegMediator::GetPopup() const {
+    return GetViewComponentAs<PopupFullReg>();
+}
 
 void PopupFullRegMediator::SendFullRegInfo(const std::string& pTitle, const std::string& pFirstName,
                                            const std::string& pLastName, const std::string& pAddress1,
@@ -47,13 +49,15 @@ void PopupFullRegMediator::SendFullRegInfo(const std::string& pTitle, const std:
     request.State = pState;
     request.ZipCode = pZipCode;
     request.SubscriptionCodes = SubscriptionCodes(pQelToggle, pTwirloToggle, pRaffoToggle);
-    api->UpgradeFullReg(request, RequestCallbackDelegate::ForMediator(
-                                     *this, [this](const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pDetails) {
-                                         HandleResponse(pData, pSuccess, pDetails);
-                                     }));
+    api->UpgradeFullReg(
+        request, RequestCallbackDelegate::ForMediator(
+                     *this, [this](const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pDetails) {
+                         HandleResponse(pData, pSuccess, pDetails);
+                     }));
 }
 
-void PopupFullRegMediator::HandleResponse(const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pFailureDetails) {
+void PopupFullRegMediator::HandleResponse(const ApiData& pData, bool pSuccess,
+                                          const FailureDetailsPtr& pFailureDetails) {
     // The reply names the member: it is not written to the log.
     PopupFullReg* popup = GetPopup();
     if (!pSuccess) {
@@ -72,7 +76,8 @@ void PopupFullRegMediator::GenericErrorPopup(const ApiData& pData) {
     const ErrorResponse* error = pData.As<ErrorResponse>();
     std::string text = error ? error->ToString() : std::string(ServiceError::CONNECTION_TEXT);
     RDebug::LogError("full registration failed: " + (error ? text : std::string("no reply")));
-    RequestPopup(std::make_shared<PopupModalToken>(PopupName::PopupModal, nullptr, true, ServiceError::TITLE, text, "OK", ""));
+    RequestPopup(std::make_shared<PopupModalToken>(PopupName::PopupModal, nullptr, true, ServiceError::TITLE,
+                                                   text, "OK", ""));
 }
 
 }  // namespace Obrin::QELWorld

@@ -24,10 +24,11 @@ public:
 
     // Nothing is sent without an auth ticket (the API client has then signed out and asked for
     // the sign-in popup).
-    void SendFullRegInfo(const std::string& pTitle, const std::string& pFirstName, const std::string& pLastName,
-                         const std::string& pAddress1, const std::string& pAddress2, const std::string& pDOB,
-                         const std::string& pCity, const std::string& pState, const std::string& pZipCode,
-                         bool pQelToggle, bool pTwirloToggle, bool pRaffoToggle);
+    void SendFullRegInfo(const std::string& pTitle, const std::string& pFirstName,
+                         const std::string& pLastName, const std::string& pAddress1,
+                         const std::string& pAddress2, const std::string& pDOB, const std::string& pCity,
+                         const std::string& pState, const std::string& pZipCode, bool pQelToggle,
+                         bool pTwirloToggle, bool pRaffoToggle);
     void HandleResponse(const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pFailureDetails);
     // "Error!" with the service's error text, or the connection message without a reply.
     void GenericErrorPopup(const ApiData& pData);

@@ -21,7 +21,8 @@ namespace Obrin::QELWorld {
 namespace {
 
 std::string RegisterPageUpper(std::string pText) {
-    std::transform(pText.begin(), pText.end(), pText.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(pText.begin(), pText.end(), pText.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return pText;
 }
 
@@ -95,22 +96,26 @@ void RegisterPage::Hook() {
     auto raiseDob = [self] {
         if (RegisterPage* page = self.Get()) page->_dobSelected.Invoke();
     };
-    if (Engine::Button* selector = _dobSelector.Get()) _dobSelectorListener = selector->onClick().AddListener(raiseDob);
+    if (Engine::Button* selector = _dobSelector.Get())
+        _dobSelectorListener = selector->onClick().AddListener(raiseDob);
     // The date field itself opens the picker too (its own text is not typed into).
     if (QelButton* dob = _dobField.Get()) _dobTapListener = dob->Tapped().AddListener(raiseDob);
     _enterListener = _qelFields.Submitted().AddListener([self] {
         if (RegisterPage* page = self.Get()) page->Submit();
     });
-    _suggestionListener = _qelFields.SuggestionSelected().AddListener([self](FieldCodes::FieldCode, const SuggestionData& pData) {
-        if (RegisterPage* page = self.Get()) page->OnSuggestionSelected(pData);
-    });
+    _suggestionListener = _qelFields.SuggestionSelected().AddListener(
+        [self](FieldCodes::FieldCode, const SuggestionData& pData) {
+            if (RegisterPage* page = self.Get()) page->OnSuggestionSelected(pData);
+        });
 }
 
 void RegisterPage::Unhook() {
-    if (Engine::Button* submit = _submitButton.Get(); submit && _submitListener) submit->onClick().RemoveListener(_submitListener);
+    if (Engine::Button* submit = _submitButton.Get(); submit && _submitListener)
+        submit->onClick().RemoveListener(_submitListener);
     if (Engine::Button* selector = _dobSelector.Get(); selector && _dobSelectorListener)
         selector->onClick().RemoveListener(_dobSelectorListener);
-    if (QelButton* dob = _dobField.Get(); dob && _dobTapListener) dob->Tapped().RemoveListener(_dobTapListener);
+    if (QelButton* dob = _dobField.Get(); dob && _dobTapListener)
+        dob->Tapped().RemoveListener(_dobTapListener);
     if (_enterListener) _qelFields.Submitted().RemoveListener(_enterListener);
     if (_suggestionListener) _qelFields.SuggestionSelected().RemoveListener(_suggestionListener);
     _submitListener = _dobSelectorListener = _dobTapListener = _enterListener = _suggestionListener = 0;
@@ -118,19 +123,45 @@ void RegisterPage::Unhook() {
 
 // ---- getters ----
 
-std::optional<std::string> RegisterPage::Title() const { return RegisterPageInput(_titleDropdown); }
-std::optional<std::string> RegisterPage::State() const { return RegisterPageInput(_stateDropdown); }
-std::optional<std::string> RegisterPage::DOB() const { return RegisterPageInput(_dobField); }
-std::optional<std::string> RegisterPage::Address1() const { return RegisterPageInput(_address1Field); }
-std::optional<std::string> RegisterPage::Address2() const { return RegisterPageInput(_address2Field); }
-std::optional<std::string> RegisterPage::City() const { return RegisterPageInput(_cityField); }
-std::optional<std::string> RegisterPage::ZipCode() const { return RegisterPageInput(_zipCodeField); }
-bool RegisterPage::QELToggled() const { return RegisterPageIsOn(_qelToggle); }
-bool RegisterPage::TwirloToggled() const { return RegisterPageIsOn(_twirloToggle); }
-bool RegisterPage::RaffoToggled() const { return RegisterPageIsOn(_raffoToggle); }
-std::string RegisterPage::FirstNameText() const { return RegisterPageText(_firstNameText); }
-std::string RegisterPage::LastNameText() const { return RegisterPageText(_lastNameText); }
-std::string RegisterPage::GreetingText() const { return RegisterPageText(_firstNameHeaderText); }
+std::optional<std::string> RegisterPage::Title() const {
+    return RegisterPageInput(_titleDropdown);
+}
+std::optional<std::string> RegisterPage::State() const {
+    return RegisterPageInput(_stateDropdown);
+}
+std::optional<std::string> RegisterPage::DOB() const {
+    return RegisterPageInput(_dobField);
+}
+std::optional<std::string> RegisterPage::Address1() const {
+    return RegisterPageInput(_address1Field);
+}
+std::optional<std::string> RegisterPage::Address2() const {
+    return RegisterPageInput(_address2Field);
+}
+std::optional<std::string> RegisterPage::City() const {
+    return RegisterPageInput(_cityField);
+}
+std::optional<std::string> RegisterPage::ZipCode() const {
+    return RegisterPageInput(_zipCodeField);
+}
+bool RegisterPage::QELToggled() const {
+    return RegisterPageIsOn(_qelToggle);
+}
+bool RegisterPage::TwirloToggled() const {
+    return RegisterPageIsOn(_twirloToggle);
+}
+bool RegisterPage::RaffoToggled() const {
+    return RegisterPageIsOn(_raffoToggle);
+}
+std::string RegisterPage::FirstNameText() const {
+    return RegisterPageText(_firstNameText);
+}
+std::string RegisterPage::LastNameText() const {
+    return RegisterPageText(_lastNameText);
+}
+std::string RegisterPage::GreetingText() const {
+    return RegisterPageText(_firstNameHeaderText);
+}
 
 // ---- setting up ----
 
@@ -144,8 +175,10 @@ void RegisterPage::SetupPage(const std::string& pFirstName, const std::string& p
     RegisterPageSetText(_firstNameText, pFirstName);
     RegisterPageSetText(_firstNameHeaderText, RDebug::Format(GREETING_FORMAT, {pFirstName}));
     RegisterPageSetText(_lastNameText, pLastName);
-    if (QelDropDown* title = _titleDropdown.Get()) title->SetDropdownElements(FullRegConstants::TitleOptions());
-    if (QelDropDown* state = _stateDropdown.Get()) state->SetDropdownElements(FullRegConstants::StateOptions());
+    if (QelDropDown* title = _titleDropdown.Get())
+        title->SetDropdownElements(FullRegConstants::TitleOptions());
+    if (QelDropDown* state = _stateDropdown.Get())
+        state->SetDropdownElements(FullRegConstants::StateOptions());
     ShowGenericAddressError(false);
     if (!pDetails) return;
 
@@ -232,7 +265,8 @@ void RegisterPage::ShowGenericAddressError(bool pShow) {
     Engine::GameObject* line = _genericAddressError.Get();
     if (!line || line->activeSelf() == pShow) return;
     line->SetActive(pShow);
-    if (Engine::GameObject* parent = line->parent()) Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(parent);
+    if (Engine::GameObject* parent = line->parent())
+        Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(parent);
 }
 
 bool RegisterPage::GenericAddressErrorShown() const {

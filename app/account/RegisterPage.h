@@ -53,7 +53,8 @@ public:
     // Names, greeting and option lists, then the form from the signed-in member's details.
     void SetupPage(const std::string& pFirstName, const std::string& pLastName);
     // The same with the given details (none: the form stays as it is).
-    void SetupPage(const std::string& pFirstName, const std::string& pLastName, const MemberDetailResponse* pDetails);
+    void SetupPage(const std::string& pFirstName, const std::string& pLastName,
+                   const MemberDetailResponse* pDetails);
     // The picker's answer; "" (a cancel) keeps the date as it was.
     void DobEntryReturned(const std::string& pEntry);
     void SubmitFailed(const FailureDetails& pDetails);

@@ -20,7 +20,9 @@ Engine::Weak<ScrollingSelector>& ScrollingSelectorFocus() {
     return focus;
 }
 
-bool ScrollingSelectorAboutZero(float pValue) { return std::fabs(pValue) < SCROLLING_SELECTOR_EPSILON; }
+bool ScrollingSelectorAboutZero(float pValue) {
+    return std::fabs(pValue) < SCROLLING_SELECTOR_EPSILON;
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ void ScrollingSelector::DeclareFields(Engine::FieldBinder& pBinder) {
     pBinder.BindList("_options", _options);
 }
 
-void ScrollingSelector::InitValues(std::vector<int> pAllValues, int pStartingIndex, std::vector<std::string> pValuesText) {
+void ScrollingSelector::InitValues(std::vector<int> pAllValues, int pStartingIndex,
+                                   std::vector<std::string> pValuesText) {
     _values = std::move(pAllValues);
     _valuesText = std::move(pValuesText);
     const int count = static_cast<int>(_values.size());
@@ -128,7 +131,9 @@ void ScrollingSelector::Update() {
 
 // ---- pointer ----
 
-void ScrollingSelector::OnPointerDown(Engine::PointerEventData&) { Focus(); }
+void ScrollingSelector::OnPointerDown(Engine::PointerEventData&) {
+    Focus();
+}
 
 void ScrollingSelector::OnBeginDrag(Engine::PointerEventData&) {
     Focus();
@@ -165,9 +170,13 @@ void ScrollingSelector::OnScroll(Engine::PointerEventData& pData) {
 
 // ---- keys ----
 
-void ScrollingSelector::Focus() { ScrollingSelectorFocus() = Engine::Weak<ScrollingSelector>(this); }
+void ScrollingSelector::Focus() {
+    ScrollingSelectorFocus() = Engine::Weak<ScrollingSelector>(this);
+}
 
-ScrollingSelector* ScrollingSelector::Focused() { return ScrollingSelectorFocus().Get(); }
+ScrollingSelector* ScrollingSelector::Focused() {
+    return ScrollingSelectorFocus().Get();
+}
 
 void ScrollingSelector::OnEnable() {
     RemoveKeyListener();

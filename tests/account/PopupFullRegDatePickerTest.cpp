@@ -40,10 +40,11 @@ protected:
         ASSERT_NE(root, nullptr);
         picker = root->GetComponent<PopupDateSelection>();
         ASSERT_NE(picker, nullptr);
-        auto token = std::make_shared<PopupToken>(PopupName::PopupDateSelection, [this](std::shared_ptr<PopupToken> pToken) {
-            const std::string* text = pToken->ResponseBody.AsString();
-            answers.push_back(text ? *text : "<none>");
-        });
+        auto token = std::make_shared<PopupToken>(
+            PopupName::PopupDateSelection, [this](std::shared_ptr<PopupToken> pToken) {
+                const std::string* text = pToken->ResponseBody.AsString();
+                answers.push_back(text ? *text : "<none>");
+            });
         token->RequestBody = std::move(pRequest);
         picker->ExitStasis(token, nullptr);
         Frame();
@@ -66,8 +67,10 @@ TEST_F(DatePickerTest, TheWheelsStartAtTheRequestedDateKeptInsideTheOfferedRange
     const Case CASES[] = {
         {"no date", Mvc::Body(), 31, 12, 2016, "31 December 2016", "12/31/2016"},
         {"a date of 1890", CalendarDate{1890, 7, 4}.ToBody(), 4, 7, 1902, "4 July 1902", "07/04/1902"},
-        {"out of every range", CalendarDate{2030, 13, 0}.ToBody(), 1, 12, 2016, "1 December 2016", "12/01/2016"},
-        {"a day the month lacks", CalendarDate{1999, 2, 31}.ToBody(), 31, 2, 1999, "31 February 1999", "02/31/1999"},
+        {"out of every range", CalendarDate{2030, 13, 0}.ToBody(), 1, 12, 2016, "1 December 2016",
+         "12/01/2016"},
+        {"a day the month lacks", CalendarDate{1999, 2, 31}.ToBody(), 31, 2, 1999, "31 February 1999",
+         "02/31/1999"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -90,12 +93,15 @@ TEST_F(DatePickerTest, TheWheelsStartAtTheRequestedDateKeptInsideTheOfferedRange
 TEST_F(DatePickerTest, TheWheelsOfferEveryDayMonthAndYearInTheirOwnTexts) {
     Open(CalendarDate{1990, 5, 1}.ToBody());
     EXPECT_EQ(picker->DaySelector()->SlotTexts(), (std::vector<std::string>{"30", "31", "01", "02", "03"}));
-    EXPECT_EQ(picker->MonthSelector()->SlotTexts(), (std::vector<std::string>{"Mar.", "Apr.", "May.", "Jun.", "Jul."}));
-    EXPECT_EQ(picker->YearSelector()->SlotTexts(), (std::vector<std::string>{"1988", "1989", "1990", "1991", "1992"}));
+    EXPECT_EQ(picker->MonthSelector()->SlotTexts(),
+              (std::vector<std::string>{"Mar.", "Apr.", "May.", "Jun.", "Jul."}));
+    EXPECT_EQ(picker->YearSelector()->SlotTexts(),
+              (std::vector<std::string>{"1988", "1989", "1990", "1991", "1992"}));
     // The newest year is followed by the oldest.
     picker->EnterStasis();
     Open(CalendarDate{2016, 1, 1}.ToBody());
-    EXPECT_EQ(picker->YearSelector()->SlotTexts(), (std::vector<std::string>{"2014", "2015", "2016", "1902", "1903"}));
+    EXPECT_EQ(picker->YearSelector()->SlotTexts(),
+              (std::vector<std::string>{"2014", "2015", "2016", "1902", "1903"}));
 }
 
 TEST_F(DatePickerTest, TurningAWheelRewritesTheDateAndOkAnswersWithItCancelWithNothing) {
@@ -123,15 +129,17 @@ TEST(CalendarDateTest, OnlyRealDaysInTheExpectedFormsAreRead) {
         std::optional<std::string> asField;
     };
     const Case CASES[] = {
-        {"1990-07-04", false, "07/04/1990"}, {"2000-02-29", false, "02/29/2000"}, {"1999-02-29", false, std::nullopt},
-        {"1990-7-4", false, std::nullopt},   {"07/04/1990", false, std::nullopt}, {"", false, std::nullopt},
-        {"07/04/1990", true, "07/04/1990"},  {"02/31/1999", true, std::nullopt},  {"13/01/1990", true, std::nullopt},
-        {"1990-07-04", true, std::nullopt},  {"7/4/1990", true, std::nullopt},
+        {"1990-07-04", false, "07/04/1990"}, {"2000-02-29", false, "02/29/2000"},
+        {"1999-02-29", false, std::nullopt}, {"1990-7-4", false, std::nullopt},
+        {"07/04/1990", false, std::nullopt}, {"", false, std::nullopt},
+        {"07/04/1990", true, "07/04/1990"},  {"02/31/1999", true, std::nullopt},
+        {"13/01/1990", true, std::nullopt},  {"1990-07-04", true, std::nullopt},
+        {"7/4/1990", true, std::nullopt},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.text);
-        std::optional<CalendarDate> date =
-            c.monthDayYear ? CalendarDate::ParseMonthDayYear(c.text) : CalendarDate::ParseYearMonthDay(c.text);
+        std::optional<CalendarDate> date = c.monthDayYear ? CalendarDate::ParseMonthDayYear(c.text)
+                                                          : CalendarDate::ParseYearMonthDay(c.text);
         EXPECT_EQ(date ? std::optional<std::string>(date->MonthDayYear()) : std::nullopt, c.asField);
     }
 }

@@ -65,7 +65,8 @@ protected:
         std::string error;
         auto props = Engine::Props::Parse(text.str(), &error);
         EXPECT_TRUE(props) << error;
-        Engine::GameObject* root = props ? Engine::Template::InstantiateProps(*props, canvas, pName, &error) : nullptr;
+        Engine::GameObject* root =
+            props ? Engine::Template::InstantiateProps(*props, canvas, pName, &error) : nullptr;
         EXPECT_NE(root, nullptr) << error;
         Frame();
         return root;

@@ -136,8 +136,10 @@ TEST_F(RegisterPageTest, SubmittingStopsAtTheFirstFieldInErrorInTheCheckOrder) {
         {"complete", [](RegisterPage&) {}, std::nullopt},
         {"no title", [](RegisterPage& p) { p.TitleDropdown()->dropdown()->SetValue(0); }, Code::Title},
         {"line 2 with an underscore",
-         [](RegisterPage& p) { p.Fields().Field(Code::AddressLine2)->ForceInput("Apt_4"); }, Code::AddressLine2},
-        {"four-digit zip", [](RegisterPage& p) { p.Fields().Field(Code::ZipCode)->ForceInput("1234"); }, Code::ZipCode},
+         [](RegisterPage& p) { p.Fields().Field(Code::AddressLine2)->ForceInput("Apt_4"); },
+         Code::AddressLine2},
+        {"four-digit zip", [](RegisterPage& p) { p.Fields().Field(Code::ZipCode)->ForceInput("1234"); },
+         Code::ZipCode},
         {"no state", [](RegisterPage& p) { p.StateDropdown()->dropdown()->SetValue(0); }, Code::State},
         {"month 13", [](RegisterPage& p) { p.DobField()->ForceInput("13/01/1990"); }, Code::DateOfBirth},
     };
@@ -193,14 +195,16 @@ TEST_F(RegisterPageTest, TheServicesMessageGoesOnItsFieldWithOnlyTheSuggestionsT
     FailureDetails details;
     details.Errors[static_cast<int>(Code::AddressLine1)] = "We could not verify this address.";
     AddressSuggestion absent;
-    details.SuggestedAddresses = {Suggested("12 Elm Street", "", "Springfield", "il", "62701"),  // what was sent
-                                  absent, Suggested("12 ELM ST", "", "SPRINGFIELD", "IL", "62701")};
+    details.SuggestedAddresses = {
+        Suggested("12 Elm Street", "", "Springfield", "il", "62701"),  // what was sent
+        absent, Suggested("12 ELM ST", "", "SPRINGFIELD", "IL", "62701")};
     page->SubmitFailed(details);
 
     EXPECT_FALSE(page->GenericAddressErrorShown());
     EXPECT_TRUE(Field(Code::AddressLine1)->isError());
     EXPECT_EQ(Field(Code::AddressLine1)->ErrorLine(), "We could not verify this address.");
-    EXPECT_EQ(SuggestionTexts(Code::AddressLine1), std::vector<std::string>{"12 ELM ST\nSPRINGFIELD, IL\n62701"});
+    EXPECT_EQ(SuggestionTexts(Code::AddressLine1),
+              std::vector<std::string>{"12 ELM ST\nSPRINGFIELD, IL\n62701"});
     EXPECT_FALSE(Field(Code::City)->isError());
     EXPECT_TRUE(page->CompareAddress(details.SuggestedAddresses[0]));
     EXPECT_TRUE(page->CompareAddress(absent));

@@ -102,10 +102,10 @@ TEST_F(ScrollingSelectorTest, AnUpwardFlickKeepsTheWheelTurningUntilTheMovementI
         int index;       // where the wheel stops (10 values, from 0)
     };
     const Case CASES[] = {
-        {50, 0},    // not above the threshold: 20 up, no turn, no flick
-        {60, 4},    // 24 during the drag + 240 from the flick: four steps
-        {120, 8},   // 48 + 480
-        {-80, 0},   // downwards is no flick: 32 down springs back
+        {50, 0},   // not above the threshold: 20 up, no turn, no flick
+        {60, 4},   // 24 during the drag + 240 from the flick: four steps
+        {120, 8},  // 48 + 480
+        {-80, 0},  // downwards is no flick: 32 down springs back
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE("last move " + std::to_string(c.lastMove));
@@ -140,8 +140,9 @@ TEST_F(ScrollingSelectorTest, TicksWrapAroundAndTheSlotsShowTheNeighbours) {
         EXPECT_EQ(day->CurrentIndex(), c.index);
         EXPECT_EQ(day->SlotTexts(), c.slots);
         EXPECT_EQ(changes, std::vector<int>{c.index + 1});
-        EXPECT_EQ(picker->Find("Panel/Wheels/DayWheel/Viewport/Strip/Slot2")->GetComponent<Engine::Text>()->text(),
-                  c.slots[2]);
+        EXPECT_EQ(
+            picker->Find("Panel/Wheels/DayWheel/Viewport/Strip/Slot2")->GetComponent<Engine::Text>()->text(),
+            c.slots[2]);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "app/account/ScrollingSelector.h"
 #include "app/account/SuggestionTextButton.h"
 #include "app/api/AuthDataManager.h"
+#include "app/frame/AnalyticsToken.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupToken.h"
 #include "app/popups/PopupManager.h"
@@ -33,7 +34,6 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiTree.h"
-#include "app/frame/AnalyticsToken.h"
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
 #include "tests/flows/support/AppFlow.h"
@@ -58,7 +58,9 @@ T* OpenPopup() {
 class FullRegEvents : public Mvc::Mediator {
 public:
     FullRegEvents() : Mediator("FullRegFlowTest.Events") {}
-    std::vector<std::string> ListNotificationInterests() const override { return {Notifications::TRACK_EVENT}; }
+    std::vector<std::string> ListNotificationInterests() const override {
+        return {Notifications::TRACK_EVENT};
+    }
     void HandleNotification(Mvc::Notification& pNotification) override {
         auto token = pNotification.GetBody().As<AnalyticsToken>();
         if (!token || token->Name.find("FullReg") == std::string::npos) return;
@@ -73,7 +75,9 @@ public:
 class FullRegFlowTest : public AppFlow {
 protected:
     // A day in 2026: the picker's newest year is 2016.
-    std::vector<std::string> LaunchSettings() const override { return {"clock.utcStart=2026-06-15T12:00:00Z"}; }
+    std::vector<std::string> LaunchSettings() const override {
+        return {"clock.utcStart=2026-06-15T12:00:00Z"};
+    }
 
     void Step(int pFrames = 2) {
         for (int i = 0; i < pFrames; ++i) _app->StepFrame();
@@ -124,7 +128,8 @@ protected:
         std::filesystem::create_directories(std::string(QEL_BINARY_DIR) + "/fullreg-shots");
         std::string error;
         EXPECT_TRUE(Engine::ActiveRenderer()->SaveScreenshot(
-            std::string(QEL_BINARY_DIR) + "/fullreg-shots/" + pName, &error)) << error;
+            std::string(QEL_BINARY_DIR) + "/fullreg-shots/" + pName, &error))
+            << error;
     }
     // The member's level as the service reports it at a fresh sign-in.
     std::string LevelAtService(const QelApiTest::Member& pMember) {
@@ -138,12 +143,15 @@ protected:
 
     // Asks for the popup as the entry flow does; its answers (response values) go to _answers.
     void OpenForm() {
-        auto token = std::make_shared<PopupToken>(PopupName::PopupFullReg, [this](std::shared_ptr<PopupToken> pToken) {
-            const int* value = pToken->ResponseBody.AsInt();
-            _answers.push_back(value ? *value : -1);
-        });
-        Mvc::Facade::Instance().SendNotification(Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP, Mvc::Body(token));
-        ASSERT_TRUE(RunUntil([this] { return (_popup = OpenPopup<PopupFullReg>()) && _popup->InteractionsEnabled(); }, 10));
+        auto token =
+            std::make_shared<PopupToken>(PopupName::PopupFullReg, [this](std::shared_ptr<PopupToken> pToken) {
+                const int* value = pToken->ResponseBody.AsInt();
+                _answers.push_back(value ? *value : -1);
+            });
+        Mvc::Facade::Instance().SendNotification(Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP,
+                                                 Mvc::Body(token));
+        ASSERT_TRUE(RunUntil(
+            [this] { return (_popup = OpenPopup<PopupFullReg>()) && _popup->InteractionsEnabled(); }, 10));
     }
     // A form the service takes as it is.
     void FillValidForm() {
@@ -167,7 +175,9 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
     QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("fullreg"));
     ASSERT_EQ(member.RegLevel, "MiniRegPlus");
     std::string out;
-    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out),
+              0)
+        << out;
     auto events = std::make_shared<FullRegEvents>();
     Launch([&] {
         RegisterFullRegComponents();
@@ -187,7 +197,8 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
     ShowInForm(Page()->DobSelector()->gameObject());
     Tap(Page()->DobSelector()->gameObject());
     PopupDateSelection* picker = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (picker = OpenPopup<PopupDateSelection>()) && picker->InteractionsEnabled(); }, 10));
+    ASSERT_TRUE(RunUntil(
+        [&] { return (picker = OpenPopup<PopupDateSelection>()) && picker->InteractionsEnabled(); }, 10));
     EXPECT_EQ(picker->HeaderString(), "31 December 2016");
     DragWheel(picker->DaySelector(), 50);
     DragWheel(picker->MonthSelector(), 50);
@@ -241,16 +252,19 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
         if (request.find("updatemember") != std::string::npos) updates.push_back(request);
     EXPECT_EQ(updates, (std::vector<std::string>{"PUT /v8/registration/updatemember 200",
                                                  "PUT /v8/registration/updatemember 200"}));
-    EXPECT_EQ(events->events, (std::vector<std::string>{"FullReg_Shown Name=SweepstakesEntry",
-                                                        "FullReg_Complete Name=SweepstakesEntry",
-                                                        "FirstTimeUser_FullReg", "FullReg_Dismissed Name=SweepstakesEntry"}));
+    EXPECT_EQ(events->events,
+              (std::vector<std::string>{"FullReg_Shown Name=SweepstakesEntry",
+                                        "FullReg_Complete Name=SweepstakesEntry", "FirstTimeUser_FullReg",
+                                        "FullReg_Dismissed Name=SweepstakesEntry"}));
     Mvc::Facade::Instance().RemoveMediator(events->GetName());
 }
 
 TEST_F(FullRegFlowTest, WithTheServiceGoneTheErrorDialogOpensOverTheFormWhichStays) {
     QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("fullreg-down"));
     std::string out;
-    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0) << out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out),
+              0)
+        << out;
     Launch([] { RegisterFullRegComponents(); });
     ASSERT_TRUE(RunToHome());
     OpenForm();
@@ -280,14 +294,17 @@ TEST_F(FullRegFlowTest, WithoutAnAuthTicketNothingIsSentAndTheMemberIsAskedToSig
     FillValidForm();
     SubmitForm();
     ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupFullReg>() == nullptr; }, 10)) << "every popup closes";
-    EXPECT_TRUE(RunUntil([] {
-        PopupManager* popups = PopupManager::Active();
-        if (!popups) return false;
-        for (IPopup* popup : popups->OpenPopups())
-            if (popup->Name() == PopupName::PopupLiteReg) return true;
-        return false;
-    }, 10));
-    for (const std::string& request : Requests()) EXPECT_EQ(request.find("updatemember"), std::string::npos) << request;
+    EXPECT_TRUE(RunUntil(
+        [] {
+            PopupManager* popups = PopupManager::Active();
+            if (!popups) return false;
+            for (IPopup* popup : popups->OpenPopups())
+                if (popup->Name() == PopupName::PopupLiteReg) return true;
+            return false;
+        },
+        10));
+    for (const std::string& request : Requests())
+        EXPECT_EQ(request.find("updatemember"), std::string::npos) << request;
     EXPECT_EQ(LevelAtService(member), "MiniRegPlus");
 }
 
