@@ -14,6 +14,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
 #include "engine/platform/AdMediation.h"
+#include "engine/platform/Attribution.h"
 #include "engine/routine/RoutineRunner.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/ProtectedStore.h"
@@ -73,6 +74,10 @@ void TraceAd(const AdRecord& pRecord) {
     Trace::Write("ad", fields);
 }
 
+void TraceLink(const std::string& pLinkWithoutQuery) {
+    if (Trace::IsOpen()) Trace::Write("link", {{"url", pLinkWithoutQuery}});
+}
+
 }  // namespace
 
 bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pError) {
@@ -102,11 +107,15 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
     web.SetCompletionObserver(TraceRequest);
     AdMediation::Reset();
     AdMediation::SetRecorder(TraceAd);
+    Attribution::Reset();
+    Attribution::SetRecorder(TraceLink);
 
     auto& loop = AppLoop::Instance();
     loop.AddHook(FramePhase::Network, [] { WebRequestSystem::Default().Update(); });
     // Ad networks answer like the network does, on the real clock (an ad's countdown ignores the time scale).
     loop.AddHook(FramePhase::Network, [] { AdMediation::Update(Time::unscaledDeltaTime()); });
+    // Launch links reach the app's handler on the main loop, once it has installed one.
+    loop.AddHook(FramePhase::Network, [] { Attribution::Update(); });
     loop.AddHook(FramePhase::Routines, [] { RoutineRunner::Default().Update(); });
     loop.AddHook(FramePhase::Tweens,
                  [] { TweenEngine::Default().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
@@ -161,6 +170,8 @@ void UninstallEngineModules() {
     WebRequestSystem::Default().Shutdown();
     AdMediation::Reset();
     AdMediation::SetRecorder(nullptr);
+    Attribution::Reset();
+    Attribution::SetRecorder(nullptr);
     PlayerPrefs::Save();
 }
 
