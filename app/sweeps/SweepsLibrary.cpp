@@ -2,6 +2,7 @@
 
 #include "app/sweeps/PopupChestUnlock.h"
 #include "app/sweeps/PopupEntryFlow.h"
+#include "app/sweeps/PopupPromoHost.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -13,6 +14,7 @@ AppLibrary SweepsLibrary() {
         auto& registry = Engine::ComponentRegistry::Instance();
         registry.Register<PopupEntryFlow>("PopupEntryFlow");
         registry.Register<PopupChestUnlock>("PopupChestUnlock");
+        RegisterPopupPromo(registry);
     };
     return library;
 }
