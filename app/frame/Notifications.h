@@ -36,6 +36,10 @@ struct Notifications {
     static constexpr const char* QEL_GO_TO_NEWEST_NODE = "QelGoToNewest";
     // An attribution event; body: an AnalyticsToken with the event name.
     static constexpr const char* TRACK_ATTRIBUTION_EVENT = "TrackAttributionEvent";
+    // The header's side-menu button was tapped; no body. The side menu shows itself.
+    static constexpr const char* HUD_MENU_BUTTON_PRESSED = "HudMenuButtonPressed";
+    // An option of the side menu was chosen; body: the option's text. The header tracks it.
+    static constexpr const char* HUD_MENU_OPTION_SELECTED = "HudMenuOptionSelected";
 };
 
 struct Commands {
@@ -86,6 +90,8 @@ inline constexpr const char* KNOWN_NOTIFICATION_NAMES[] = {
     Notifications::QEL_URLS_LOADED,
     Notifications::QEL_GO_TO_NEWEST_NODE,
     Notifications::TRACK_ATTRIBUTION_EVENT,
+    Notifications::HUD_MENU_BUTTON_PRESSED,
+    Notifications::HUD_MENU_OPTION_SELECTED,
     Commands::INITIALIZE_APPLICATION,
     Commands::INITIALIZE_APPLICATION_PROXY_COMPLETE,
     Commands::INITIALIZE_APPLICATION_COMPLETE,

@@ -11,20 +11,13 @@
 
 #include "app/api/RequestCallbackDelegate.h"
 #include "app/messages/GameMessages.h"
+#include "app/model/TokenBalanceBody.h"
 #include "app/views/ViewMediator.h"
 #include "mvc/Object.h"
 
 namespace Obrin::QELWorld {
 
 class ViewWorldMap;
-
-// The body of "QelPlayerTokenBalance": the balance answer.
-class TokenBalanceBody : public Mvc::Object {
-public:
-    explicit TokenBalanceBody(TokenBalanceResponse pResponse) : Response(std::move(pResponse)) {}
-    std::string TypeName() const override { return "TokenBalanceResponse"; }
-    TokenBalanceResponse Response;
-};
 
 // The body of "LeanPlumAttributes": user attributes by name, in the order they were gathered.
 // Dates are ISO 8601 texts.
