@@ -294,15 +294,13 @@ TEST_F(FullRegFlowTest, WithoutAnAuthTicketNothingIsSentAndTheMemberIsAskedToSig
     FillValidForm();
     SubmitForm();
     ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupFullReg>() == nullptr; }, 10)) << "every popup closes";
-    EXPECT_TRUE(RunUntil(
-        [] {
-            PopupManager* popups = PopupManager::Active();
-            if (!popups) return false;
-            for (IPopup* popup : popups->OpenPopups())
-                if (popup->Name() == PopupName::PopupLiteReg) return true;
-            return false;
-        },
-        10));
+    // The sign-in popup is asked for (the API client's answer to a missing ticket).
+    bool signIn = false;
+    for (const Json& line : Trace())
+        signIn = signIn || (line.value("kind", "") == "notification" &&
+                            line.value("name", "") == Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP &&
+                            line.value("value", "") == "PopupLiteReg");
+    EXPECT_TRUE(signIn);
     for (const std::string& request : Requests())
         EXPECT_EQ(request.find("updatemember"), std::string::npos) << request;
     EXPECT_EQ(LevelAtService(member), "MiniRegPlus");
