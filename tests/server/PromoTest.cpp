@@ -100,3 +100,34 @@ TEST(PromoTest, UnknownKeysAndMembersAnswerWithAnErrorCode) {
     EXPECT_EQ(service.Balance(s), 0);
     EXPECT_NE(Lookup(service, "NoSuchPromo", s.Gmt).LogInfo().find("Error Code: 1001"), std::string::npos);
 }
+
+// The bonus sweepstakes activity names the game data's bonus sweepstakes, whose action carries
+// what the promotion popup shows (its tile image is served, its rules and facts pages named) and
+// whose ad actions the entry flow plays.
+TEST(PromoTest, TheBonusActivityMatchesTheGameDataBonusContent) {
+    LocalService service;
+    Session s = service.SignUp(UniqueEmail("promo-bonus"));
+    auto reply = Lookup(service, "BonusSweepsPath", s.Gmt);
+    ASSERT_TRUE(reply.launchActivities && reply.launchActivities->size() == 1u);
+    const auto& params = reply.launchActivities->front().launchActivityParams;
+    ASSERT_TRUE(params);
+
+    Wire::GameLoadResponse load = service.GameLoad(s);
+    ASSERT_TRUE(load.gameData && load.gameData->content);
+    const Wire::QelAction* bonus = nullptr;
+    int ads = 0;
+    for (const auto& content : *load.gameData->content) {
+        if (content.type != "bonus" || !content.actions) continue;
+        for (const auto& action : *content.actions) {
+            if (action.type == "bonus") bonus = &action;
+            ads += action.type == "bonusad";
+        }
+    }
+    ASSERT_TRUE(bonus);
+    EXPECT_EQ(bonus->name, params->cid);
+    EXPECT_FALSE(bonus->rulesUrl.empty());
+    EXPECT_FALSE(bonus->factsUrl.empty());
+    EXPECT_EQ(ads, 2);
+    ASSERT_FALSE(bonus->qel_world_tile_image_fixed.empty());
+    EXPECT_EQ(service.Client().Get("/img/" + bonus->qel_world_tile_image_fixed).Status, 200);
+}
