@@ -1,7 +1,9 @@
 #include "app/account/AccountLibrary.h"
 
+#include "app/account/FullRegRegistration.h"
 #include "app/account/KeyboardArea.h"
 #include "app/account/KeyboardSizeOffset.h"
+#include "app/account/LiteRegRegistration.h"
 #include "app/account/QelButton.h"
 #include "app/account/QelDropDown.h"
 #include "app/account/QelInputField.h"
@@ -29,6 +31,8 @@ AppLibrary AccountLibrary() {
         registry.Register<QelDropDown>("QelDropDown");
         registry.Register<SuggestionTextButton>("SuggestionTextButton");
         registry.Register<KeyboardSizeOffset>("KeyboardSizeOffset");
+        RegisterLiteRegComponents();
+        RegisterFullRegComponents();
     };
     return library;
 }

@@ -24,13 +24,10 @@ void KeyboardSizeOffset::DeclareFields(Engine::FieldBinder& pBinder) {
     pBinder.Bind("_layoutElement", _layoutElement);
 }
 
-void KeyboardSizeOffset::Start() {
-    if (auto* canvas = gameObject()->GetComponentInParent<Engine::Canvas>())
-        _canvas = Engine::Weak<Engine::Canvas>(canvas);
-}
-
 void KeyboardSizeOffset::Update() {
-    bool visible = _canvas && KeyboardArea::Visible();
+    // Screen corners place the form: any tree under the app's root canvas lifts, with or without
+    // a canvas component of its own.
+    bool visible = KeyboardArea::Visible();
     if (visible && !_open)
         Open();
     else if (!visible && _open)

@@ -5,7 +5,6 @@
 // A field chosen while the keyboard stays up (Tab) is placed the same way. When the keyboard
 // goes, the spacer shrinks to nothing and the content goes back where it was.
 #include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutElement.h"
 
 namespace Obrin::QELWorld {
@@ -24,7 +23,6 @@ public:
     void DeclareFields(Engine::FieldBinder& pBinder) override;
 
 protected:
-    void Start() override;
     void Update() override;
     void OnDisable() override;
 
@@ -38,7 +36,6 @@ private:
 
     Engine::Weak<Engine::GameObject> _contentGroup;
     Engine::Weak<Engine::LayoutElement> _layoutElement;
-    Engine::Weak<Engine::Canvas> _canvas;
     Engine::Weak<Engine::GameObject> _placedFor;
     float _margin = 40;
     bool _open = false;

@@ -217,11 +217,12 @@ void AuthDataManager::FinishRequest(QELRequest& pRecord, const Engine::WebReques
 
     _lastFailureText = pRequest.FailureText();
     if (pRequest.Status() != 200) {
-        // The address without its query; the reply body (no request body is ever logged).
+        // The address without its query and the status; neither body is logged: a refusal's reply
+        // can carry a verification reference.
         RDebug::LogErrorFormat(
-            "[AuthDataManager] Non-200 code during request {0} response: {1}\n{2}\n{3}", nullptr, nullptr,
+            "[AuthDataManager] Non-200 code during request {0} response: {1}\n{2}", nullptr, nullptr,
             {address, std::to_string(pRequest.Status()),
-             pRequest.FailureText().empty() ? pRequest.Error() : pRequest.FailureText(), pRequest.ResponseText()});
+             pRequest.FailureText().empty() ? pRequest.Error() : pRequest.FailureText()});
         // A token the service no longer accepts is dropped, so that the next request fetches one.
         if (pRequest.Status() == 401 && !_accessToken.empty()) {
             std::string sent;
