@@ -2,7 +2,8 @@
 // ("MiniRegPlus") and signed in: the date wheels choose the date of birth, "12 elm street" comes
 // back with the service's normalised address as a suggestion, tapping it fills the five address
 // fields, and the second submission makes the member "FullReg" at the service. With the service
-// gone the error dialog opens over the form, and without an auth ticket nothing is sent.
+// gone the error dialog opens over the form, without an auth ticket nothing is sent, and the close
+// button answers Close and leads on to the map.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "app/frame/PopupToken.h"
 #include "app/popups/PopupManager.h"
 #include "app/popups/PopupModal.h"
+#include "app/views/ViewManager.h"
 #include "engine/app/Presentation.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Dropdown.h"
@@ -46,7 +48,7 @@ using Code = FieldCodes::FieldCode;
 namespace {
 
 template <class T>
-T* OpenPopup() {
+T* FullRegOpenPopup() {
     PopupManager* popups = PopupManager::Active();
     if (!popups) return nullptr;
     for (IPopup* popup : popups->OpenPopups())
@@ -151,7 +153,8 @@ protected:
         Mvc::Facade::Instance().SendNotification(Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP,
                                                  Mvc::Body(token));
         ASSERT_TRUE(RunUntil(
-            [this] { return (_popup = OpenPopup<PopupFullReg>()) && _popup->InteractionsEnabled(); }, 10));
+            [this] { return (_popup = FullRegOpenPopup<PopupFullReg>()) && _popup->InteractionsEnabled(); },
+            10));
     }
     // A form the service takes as it is.
     void FillValidForm() {
@@ -198,7 +201,8 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
     Tap(Page()->DobSelector()->gameObject());
     PopupDateSelection* picker = nullptr;
     ASSERT_TRUE(RunUntil(
-        [&] { return (picker = OpenPopup<PopupDateSelection>()) && picker->InteractionsEnabled(); }, 10));
+        [&] { return (picker = FullRegOpenPopup<PopupDateSelection>()) && picker->InteractionsEnabled(); },
+        10));
     EXPECT_EQ(picker->HeaderString(), "31 December 2016");
     DragWheel(picker->DaySelector(), 50);
     DragWheel(picker->MonthSelector(), 50);
@@ -212,7 +216,7 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
     EXPECT_EQ(picker->HeaderString(), "30 November 2006");
     Shot("date-wheels.png");
     Tap(picker->gameObject()->Find("Panel/Buttons/ButtonOK"));
-    ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupDateSelection>() == nullptr; }, 10));
+    ASSERT_TRUE(RunUntil([] { return FullRegOpenPopup<PopupDateSelection>() == nullptr; }, 10));
     EXPECT_EQ(Page()->DOB(), "11/30/2006");
 
     // The address as a member types it.
@@ -242,7 +246,7 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
 
     ShowInForm(Page()->SubmitButton()->gameObject());
     Tap(Page()->SubmitButton()->gameObject());
-    ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupFullReg>() == nullptr; }, 10));
+    ASSERT_TRUE(RunUntil([] { return FullRegOpenPopup<PopupFullReg>() == nullptr; }, 10));
     EXPECT_EQ(_answers, std::vector<int>{static_cast<int>(PopupModalToken::Response::Positive)});
     EXPECT_EQ(AuthDataManager::Existing()->CheckRegLevel(), 3);
     EXPECT_EQ(LevelAtService(member), "FullReg");
@@ -271,12 +275,12 @@ TEST_F(FullRegFlowTest, WithTheServiceGoneTheErrorDialogOpensOverTheFormWhichSta
     FillValidForm();
     _service->Kill();
     SubmitForm();
-    ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupModal>() != nullptr; }, 30));
-    auto dialog = std::dynamic_pointer_cast<PopupModalToken>(OpenPopup<PopupModal>()->Token());
+    ASSERT_TRUE(RunUntil([] { return FullRegOpenPopup<PopupModal>() != nullptr; }, 30));
+    auto dialog = std::dynamic_pointer_cast<PopupModalToken>(FullRegOpenPopup<PopupModal>()->Token());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->questionLabel, "Error!");
     EXPECT_EQ(dialog->detailsLabel, "There was an error communicating to the server. Please try again.");
-    EXPECT_EQ(OpenPopup<PopupFullReg>(), _popup) << "the form stays for another try";
+    EXPECT_EQ(FullRegOpenPopup<PopupFullReg>(), _popup) << "the form stays for another try";
     EXPECT_EQ(Page()->Address1(), "12 ELM ST");
     EXPECT_TRUE(_answers.empty());
     EXPECT_EQ(AuthDataManager::Existing()->CheckRegLevel(), 2);
@@ -293,7 +297,8 @@ TEST_F(FullRegFlowTest, WithoutAnAuthTicketNothingIsSentAndTheMemberIsAskedToSig
     OpenForm();
     FillValidForm();
     SubmitForm();
-    ASSERT_TRUE(RunUntil([] { return OpenPopup<PopupFullReg>() == nullptr; }, 10)) << "every popup closes";
+    ASSERT_TRUE(RunUntil([] { return FullRegOpenPopup<PopupFullReg>() == nullptr; }, 10))
+        << "every popup closes";
     // The sign-in popup is asked for (the API client's answer to a missing ticket).
     bool signIn = false;
     for (const Json& line : Trace())
@@ -304,6 +309,21 @@ TEST_F(FullRegFlowTest, WithoutAnAuthTicketNothingIsSentAndTheMemberIsAskedToSig
     for (const std::string& request : Requests())
         EXPECT_EQ(request.find("updatemember"), std::string::npos) << request;
     EXPECT_EQ(LevelAtService(member), "MiniRegPlus");
+}
+
+TEST_F(FullRegFlowTest, TheCloseButtonAnswersCloseAndLeadsFromHomeToTheMap) {
+    QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("fullreg-close"));
+    std::string out;
+    ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out),
+              0)
+        << out;
+    Launch([] { RegisterFullRegComponents(); });
+    ASSERT_TRUE(RunToHome());
+    OpenForm();
+    Tap(_popup->gameObject()->Find("Panel/ButtonClose"));
+    ASSERT_TRUE(RunUntil([] { return FullRegOpenPopup<PopupFullReg>() == nullptr; }, 10));
+    EXPECT_EQ(_answers, std::vector<int>{static_cast<int>(PopupModalToken::Response::Close)});
+    EXPECT_TRUE(RunUntil([] { return ViewManager::CurrentViewName() == ViewName::WorldMap; }, 30));
 }
 
 }  // namespace
