@@ -20,6 +20,9 @@ public:
     virtual bool CurrentlyTransitioning() const = 0;
     // Popups open or requested and not attached yet.
     virtual int OpenPopups() const = 0;
+    // The world map is the current view and shows its nodes settled: no destination unlocks
+    // (the map ignores a jump to a node that is still locked or animating).
+    virtual bool MapSettled() const = 0;
     // The signed-in member's GMT; empty while nobody is signed in.
     virtual std::string SessionGmt() const = 0;
     virtual void AutoLogin(const std::string& pEMH, const std::string& pGMT) = 0;

@@ -203,7 +203,7 @@ bool PromoManager::CanShowPromo(const PromoData& pPromo) const {
     if (pPromo.mode == PromoMode::SweepsPath && !_bonusPaths) return false;
     ViewName view = host->CurrentViewName();
     if (view == ViewName::Splash) return false;
-    if (pPromo.mode == PromoMode::Deeplink && view != ViewName::WorldMap) return false;
+    if (pPromo.mode == PromoMode::Deeplink && (view != ViewName::WorldMap || !host->MapSettled())) return false;
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include "app/promo/PromoHost.h"
 #include "app/sweeps/PopupPromo.h"
 #include "app/views/ViewManager.h"
+#include "app/world/DestinationNode.h"
+#include "app/world/ViewWorldMap.h"
+#include "app/world/WorldContainer.h"
 #include "engine/layout/ComponentRegistry.h"
 
 namespace Obrin::QELWorld {
@@ -20,6 +23,28 @@ public:
         // second item never opens beside the first.
         PopupManager* manager = PopupManager::Active();
         return PopupManager::ActivePopups() + (manager ? static_cast<int>(manager->PendingCount()) : 0);
+    }
+    bool MapSettled() const override {
+        ViewManager* views = ViewManager::Active();
+        auto* map = views ? dynamic_cast<ViewWorldMap*>(views->CurrentView()) : nullptr;
+        if (!map || map->WorldCount() == 0) return false;
+        for (int w = 0; w < map->WorldCount(); ++w) {
+            WorldContainer* world = map->World(w);
+            if (!world) continue;
+            bool worldLocked = w < static_cast<int>(map->WorldLocked().size()) && map->WorldLocked()[w];
+            for (int i = 0; i < world->GetNodeCount(); ++i) {
+                DestinationNode* node = world->GetNode(i);
+                if (!node) continue;
+                if (node->IsUnlocking()) return false;
+                // The unlock walk keeps the node it unlocks locked for a moment: the first locked
+                // destination right after a played one (or at the start) is still to come.
+                if (worldLocked || node->IsTreasureChest() || !node->Locked()) continue;
+                DestinationNode* previous = i > 0 ? world->GetNode(i - 1) : nullptr;
+                if (i == 0 || (previous && !previous->Locked() && previous->IsComplete() > 0)) return false;
+                break;
+            }
+        }
+        return true;
     }
     std::string SessionGmt() const override {
         AuthDataManager* api = AuthDataManager::Existing();

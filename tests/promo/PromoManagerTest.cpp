@@ -29,6 +29,7 @@ public:
     ViewName CurrentViewName() const override { return view; }
     bool CurrentlyTransitioning() const override { return transitioning; }
     int OpenPopups() const override { return popups; }
+    bool MapSettled() const override { return settled; }
     std::string SessionGmt() const override { return gmt; }
     void AutoLogin(const std::string& pEMH, const std::string& pGMT) override {
         logins.push_back(pEMH + "/" + pGMT);
@@ -41,6 +42,7 @@ public:
     ViewName view = ViewName::Splash;
     bool transitioning = false;
     int popups = 0;
+    bool settled = true;
     std::string gmt;
     std::vector<std::string> logins;
     std::vector<PromoRequest> requests;
@@ -226,23 +228,27 @@ TEST_F(PromoManagerTest, CanShowPromoHoldsBackUntilTheAppIsReady) {
         bool transitioning;
         int popups;
         bool bonus;
+        bool settled;
         bool expected;
     };
     const Case cases[] = {
-        {"a reward on the map", PromoMode::TokenPromo, ViewName::WorldMap, false, 0, true, true},
-        {"a reward on another view", PromoMode::SweepsPromo, ViewName::Home, false, 0, true, true},
-        {"during a transition", PromoMode::TokenPromo, ViewName::WorldMap, true, 0, true, false},
-        {"with a popup open", PromoMode::TokenPromo, ViewName::WorldMap, false, 1, true, false},
-        {"on the splash", PromoMode::TokenPromo, ViewName::Splash, false, 0, true, false},
-        {"bonus with content", PromoMode::SweepsPath, ViewName::WorldMap, false, 0, true, true},
-        {"bonus before its content", PromoMode::SweepsPath, ViewName::WorldMap, false, 0, false, false},
-        {"jump on the map", PromoMode::Deeplink, ViewName::WorldMap, false, 0, true, true},
-        {"jump elsewhere", PromoMode::Deeplink, ViewName::Home, false, 0, true, false},
+        {"a reward on the map", PromoMode::TokenPromo, ViewName::WorldMap, false, 0, true, true, true},
+        {"a reward on another view", PromoMode::SweepsPromo, ViewName::Home, false, 0, true, true, true},
+        {"during a transition", PromoMode::TokenPromo, ViewName::WorldMap, true, 0, true, true, false},
+        {"with a popup open", PromoMode::TokenPromo, ViewName::WorldMap, false, 1, true, true, false},
+        {"on the splash", PromoMode::TokenPromo, ViewName::Splash, false, 0, true, true, false},
+        {"bonus with content", PromoMode::SweepsPath, ViewName::WorldMap, false, 0, true, true, true},
+        {"bonus before its content", PromoMode::SweepsPath, ViewName::WorldMap, false, 0, false, true, false},
+        {"jump on the map", PromoMode::Deeplink, ViewName::WorldMap, false, 0, true, true, true},
+        {"jump elsewhere", PromoMode::Deeplink, ViewName::Home, false, 0, true, true, false},
+        {"jump while the map unlocks a node", PromoMode::Deeplink, ViewName::WorldMap, false, 0, true, false, false},
+        {"a reward while the map unlocks a node", PromoMode::TokenPromo, ViewName::WorldMap, false, 0, true, false, true},
     };
     for (const Case& c : cases) {
         _host.view = c.view;
         _host.transitioning = c.transitioning;
         _host.popups = c.popups;
+        _host.settled = c.settled;
         _manager->SetBonusPathData(c.bonus ? std::optional<QelContent>(BonusContent()) : std::nullopt);
         PromoData promo;
         promo.mode = c.mode;
