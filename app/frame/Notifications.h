@@ -40,6 +40,8 @@ struct Notifications {
     static constexpr const char* HUD_MENU_BUTTON_PRESSED = "HudMenuButtonPressed";
     // An option of the side menu was chosen; body: the option's text. The header tracks it.
     static constexpr const char* HUD_MENU_OPTION_SELECTED = "HudMenuOptionSelected";
+    // The header has started to slide out of sight; no body. The side menu hides with it.
+    static constexpr const char* HUD_SLID_OUT = "HudSlidOut";
 };
 
 struct Commands {
@@ -92,6 +94,7 @@ inline constexpr const char* KNOWN_NOTIFICATION_NAMES[] = {
     Notifications::TRACK_ATTRIBUTION_EVENT,
     Notifications::HUD_MENU_BUTTON_PRESSED,
     Notifications::HUD_MENU_OPTION_SELECTED,
+    Notifications::HUD_SLID_OUT,
     Commands::INITIALIZE_APPLICATION,
     Commands::INITIALIZE_APPLICATION_PROXY_COMPLETE,
     Commands::INITIALIZE_APPLICATION_COMPLETE,
