@@ -14,9 +14,9 @@
 #include "app/model/GameInfoTokenBody.h"
 #include "app/model/WorldProgressData.h"
 #include "app/net/CachedImageManager.h"
+#include "app/ui/WebViewHandler.h"
 #include "engine/layout/FieldBinder.h"
 #include "engine/layout/Template.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/routine/Routine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -384,12 +384,14 @@ void PopupGameInfo::OnCloseButtonSelected() {
 
 void PopupGameInfo::OnRulesButton() {
     if (_progressData->SweepData && !_progressData->SweepData->rulesUrl.empty())
-        Engine::UrlOpener::Open(_progressData->SweepData->rulesUrl);
+        if (WebViewHandler* pages = WebViewHandler::Instance())
+            pages->OpenURL(_progressData->SweepData->rulesUrl);
 }
 
 void PopupGameInfo::OnFactsButton() {
     if (_progressData->SweepData && !_progressData->SweepData->factsUrl.empty())
-        Engine::UrlOpener::Open(_progressData->SweepData->factsUrl);
+        if (WebViewHandler* pages = WebViewHandler::Instance())
+            pages->OpenURL(_progressData->SweepData->factsUrl);
 }
 
 // ---- closing ----

@@ -13,6 +13,7 @@
 #include "app/messages/ApiConstants.h"
 #include "app/model/PersistentHUDUrlToken.h"
 #include "app/net/CachedImageManager.h"
+#include "app/ui/WebViewHandler.h"
 #include "app/world/CloudsController.h"
 #include "app/world/DestinationNode.h"
 #include "app/world/PageScroll.h"
@@ -185,6 +186,8 @@ void ViewWorldMap::Subscribe() {
     _focusListener = Engine::AppFocus::Subscribe([this](bool pFocused) {
         if (pFocused) CheckTokenBalance();
     });
+    // A page may have changed it too (a redeemed reward).
+    _webViewListener = WebViewHandler::OnWebViewClosed.AddListener([this] { CheckTokenBalance(); });
 }
 
 void ViewWorldMap::Unsubscribe() {
@@ -197,6 +200,8 @@ void ViewWorldMap::Unsubscribe() {
     _listeners.clear();
     if (_focusListener) Engine::AppFocus::Unsubscribe(_focusListener);
     _focusListener = 0;
+    if (_webViewListener) WebViewHandler::OnWebViewClosed.RemoveListener(_webViewListener);
+    _webViewListener = 0;
 }
 
 // ---- every frame ----

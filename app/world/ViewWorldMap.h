@@ -154,7 +154,8 @@ private:
     std::optional<Rewards> _rewards;
     bool _allWorldsComplete = false;
     bool _showingFTUX = false;
-    int _focusListener = 0;  // the app-focus subscription while the map is open
+    int _focusListener = 0;                       // the app-focus subscription while the map is open
+    int _webViewListener = 0;                     // the web view's closed event while the map is open
     std::vector<std::pair<int, int>> _listeners;  // per world: selected, unlocked
 };
 

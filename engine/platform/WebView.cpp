@@ -32,7 +32,8 @@ std::string WebView::OriginOf(const std::string& pAddress) {
     std::string host = authority;
     std::string port = scheme == "https" ? "443" : "80";
     // A port follows the last ':' unless that ':' sits inside a bracketed IPv6 address.
-    if (size_t colon = authority.rfind(':'); colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
+    if (size_t colon = authority.rfind(':');
+        colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
         host = authority.substr(0, colon);
         std::string written = authority.substr(colon + 1);
         if (written.empty() || written.find_first_not_of("0123456789") != std::string::npos) return "";
@@ -46,18 +47,25 @@ std::string WebView::OriginOf(const std::string& pAddress) {
 bool WebView::IsAllowed(const std::string& pAddress) {
     std::string origin = OriginOf(pAddress);
     if (origin.empty()) return false;
-    return origin.rfind("https://", 0) == 0 || (!gWebViewServiceOrigin.empty() && origin == gWebViewServiceOrigin);
+    return origin.rfind("https://", 0) == 0 ||
+           (!gWebViewServiceOrigin.empty() && origin == gWebViewServiceOrigin);
 }
 
-void WebView::SetServiceAddress(const std::string& pAddress) { gWebViewServiceOrigin = OriginOf(pAddress); }
+void WebView::SetServiceAddress(const std::string& pAddress) {
+    gWebViewServiceOrigin = OriginOf(pAddress);
+}
 
 void WebView::SetPresenter(std::unique_ptr<IWebViewPresenter> pPresenter) {
     gWebViewPresenter = std::move(pPresenter);
 }
 
-IWebViewPresenter* WebView::Presenter() { return gWebViewPresenter.get(); }
+IWebViewPresenter* WebView::Presenter() {
+    return gWebViewPresenter.get();
+}
 
-int WebView::OpenCount() { return gWebViewOpen; }
+int WebView::OpenCount() {
+    return gWebViewOpen;
+}
 
 bool WebView::LoadURL(const std::string& pAddress) {
     if (!IsAllowed(pAddress)) {
@@ -104,6 +112,8 @@ void WebView::TakeAway() {
     if (gWebViewPresenter) gWebViewPresenter->Hide(_id);
 }
 
-void WebView::OnDestroy() { TakeAway(); }
+void WebView::OnDestroy() {
+    TakeAway();
+}
 
 }  // namespace Engine

@@ -73,11 +73,11 @@ TEST_F(WebViewTest, OpensHttpsAndTheServicesOwnOriginOnly) {
         {"https://operator.example/help?x=1#top", true},
         {"HTTPS://Operator.Example/help", true},
         {"https://127.0.0.1:8443/rules/1", true},
-        {"http://127.0.0.1:8080/rules/1", true},    // the service's own origin
-        {"HTTP://127.0.0.1:08080/faq", true},       // the same origin written otherwise
-        {"http://127.0.0.1:8081/rules/1", false},   // another port
-        {"http://127.0.0.1/rules/1", false},        // port 80
-        {"http://localhost:8080/rules/1", false},   // another host name
+        {"http://127.0.0.1:8080/rules/1", true},   // the service's own origin
+        {"HTTP://127.0.0.1:08080/faq", true},      // the same origin written otherwise
+        {"http://127.0.0.1:8081/rules/1", false},  // another port
+        {"http://127.0.0.1/rules/1", false},       // port 80
+        {"http://localhost:8080/rules/1", false},  // another host name
         {"http://127.0.0.1:8080@evil.example/", false},
         {"http://operator.example/help", false},
         {"javascript:alert(1)", false},
@@ -151,7 +151,8 @@ TEST_F(WebViewTest, PagesStackAndEachClosesOnItsOwn) {
 TEST_F(WebViewTest, HeadlessThePageGoesToTheRecorderWithoutQueryAndARefusalIsLoggedWithoutIt) {
     std::vector<std::string> recorded;
     Engine::UrlOpener::SetHeadless(true);
-    Engine::UrlOpener::SetHeadlessRecorder([&](const std::string& pAddress) { recorded.push_back(pAddress); });
+    Engine::UrlOpener::SetHeadlessRecorder(
+        [&](const std::string& pAddress) { recorded.push_back(pAddress); });
 
     WebView* page = NewView();
     ASSERT_TRUE(page->LoadURL("https://privacy.example/pub/sol?pid=oio64&aid=secret-access#prefs"));
