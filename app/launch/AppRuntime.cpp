@@ -20,7 +20,9 @@
 #include "app/launch/RuntimeTrace.h"
 #include "app/launch/ScriptRunner.h"
 #include "app/popups/UrlOpenerTrace.h"
+#include "app/promo/PromoManager.h"
 #include "app/ui/TestAdOverlay.h"
+#include "app/ui/WebViewHandler.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
@@ -38,6 +40,7 @@
 #include "engine/core/World.h"
 #include "engine/layout/Template.h"
 #include "engine/platform/AdMediation.h"
+#include "engine/platform/Attribution.h"
 #include "engine/platform/TestAdNetwork.h"
 #include "mvc/Facade.h"
 
@@ -75,6 +78,15 @@ bool ParseCount(const std::string& pText, double pMax, double* pOut) {
     return ParseNumber(pText, pOut) && *pOut >= 0 && *pOut <= pMax && std::floor(*pOut) == *pOut;
 }
 
+// The attribution client's app-open callback: the launch data goes to the promotions manager.
+void InstallLaunchLinkHandler() {
+    Engine::Attribution::SetAppOpenHandler([](const std::string& pLaunchData) {
+        PromoManager* promo = PromoManager::Instance();
+        if (!promo) promo = PromoManager::Create();
+        promo->AddPromoData(pLaunchData);
+    });
+}
+
 }  // namespace
 
 std::string AppRuntime::DefaultDataFolder() {
@@ -109,7 +121,7 @@ std::string AppRuntime::Usage() {
         "usage: qelworld [--headless] [--resolution WxH] [--data DIR] [--state DIR] [--streaming-assets DIR] [--seed N]\n"
         "                [--set KEY=VALUE]... [--frames N | --seconds S] [--until-view NAME]\n"
         "                [--trace FILE] [--script FILE] [--screenshots DIR] [--screenshot FILE] [--service URL]\n"
-        "                [--service-data DIR] [--audio-out FILE.wav] [--quiet]\n\n"
+        "                [--service-data DIR] [--audio-out FILE.wav] [--link URL] [--quiet]\n\n"
         "  --headless            run without a window, on a simulated clock (fixed 1/60 s frames)\n"
         "  --resolution WxH      size of the offscreen picture when headless (default 540x960)\n"
         "  --data DIR            the app's resources (default: the data folder next to the build)\n"
@@ -125,6 +137,8 @@ std::string AppRuntime::Usage() {
         "                        addresses and the configuration address unless --set gives them\n"
         "  --service-data DIR    that service's data folder: trusts DIR/ca.pem, reads DIR/client.json\n"
         "  --audio-out FILE.wav  record everything the mixer plays to a WAV file\n"
+        "  --link URL            open the app from a launch link (https://... or qelworld://...), as a clicked\n"
+        "                        promotion link does (scripts/install-desktop registers qelworld://)\n"
         "  --script FILE         play a scenario (see app/launch/ScriptRunner.h); exit code 4 when a step fails\n"
         "  --screenshots DIR     the folder for the scenario's screenshots that have a relative name\n"
         "  --screenshot FILE     save the last frame as PNG when the run ends\n"
@@ -183,6 +197,14 @@ bool AppRuntime::ParseArgs(const std::vector<std::string>& pArgs, AppOptions* pO
             if (!value(&pOptions->serviceData)) return false;
         } else if (arg == "--audio-out") {
             if (!value(&pOptions->audioOut)) return false;
+        } else if (arg == "--link") {
+            if (!value(&pOptions->link)) return false;
+            if (!Engine::Attribution::IsLaunchLink(pOptions->link)) {
+                // Never the query: it carries the member's identifiers.
+                *pError = "--link expects an https:// or qelworld:// link, got '" +
+                          Engine::Attribution::WithoutQuery(pOptions->link) + "'";
+                return false;
+            }
         } else if (arg == "--script") {
             if (!value(&pOptions->scriptFile)) return false;
         } else if (arg == "--screenshots") {
@@ -304,6 +326,10 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
                                         [] { Mvc::Facade::Instance().CollectFinishedCommands(); });
     InstallRuntimeTrace();
     InstallUrlOpenerTrace(_options.headless);
+    InstallWebView(ApiConstants::BASE_PROD_URL());
+    InstallLaunchLinkHandler();
+    // Handed over on the main loop, from the first frame on.
+    if (!_options.link.empty()) Engine::Attribution::OpenedFromLink(_options.link);
     Engine::AdMediation::Install(
         std::make_unique<Engine::TestAdNetwork>(std::make_unique<TestAdOverlay>(_options.headless)));
 
@@ -408,6 +434,7 @@ void AppRuntime::Shutdown() {
     EndAppRun();
     Engine::Template::ClearCache();
     UninstallUrlOpenerTrace();
+    UninstallWebView();
     Engine::AdMediation::Install(nullptr);
     Engine::UninstallPresentation();
     UninstallSoundService();

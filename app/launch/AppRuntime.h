@@ -30,6 +30,7 @@ struct AppOptions {
     std::string serviceUrl;      // a running qelworld-server, ending in '/'
     std::string serviceData;     // its data folder (ca.pem, client.json)
     std::string audioOut;        // a WAV recording of the mix
+    std::string link;            // the launch link the app is opened from (its query is never shown)
     bool quietConsole = false;
 };
 

@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Attribution.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputEvents.h"
@@ -50,7 +51,7 @@ const Verb VERBS[] = {
     {"type", 2, 2, true},        {"key", 1, 1, false},           {"screenshot", 1, 1, true},
     {"expect-text", 2, 2, true}, {"expect-active", 1, 1, false}, {"send", 1, 2, true},
     {"tap", 2, 2, false},        {"press", 1, 1, false},         {"move", 2, 3, false},
-    {"release", 0, 0, false},
+    {"release", 0, 0, false},    {"link", 1, 1, false},
 };
 
 bool IsWaitWithTimeout(const std::string& pVerb) {
@@ -224,6 +225,10 @@ bool ScriptRunner::Parse(const std::string& pText, std::string* pError) {
             *pError = "line " + std::to_string(number) + ": unknown key '" + step.args[0] + "'";
             return false;
         }
+        if (step.verb == "link" && !Engine::Attribution::IsLaunchLink(step.args[0])) {
+            *pError = "line " + std::to_string(number) + ": link expects an https:// or qelworld:// link";
+            return false;
+        }
         if (step.verb == "send" && step.args.size() > 1) {
             Mvc::Body ignored;
             std::string error;
@@ -284,8 +289,11 @@ bool ScriptRunner::NodeReady(const std::string& pPath, bool pTappable) const {
 }
 
 std::string ScriptRunner::Step::Shown() const {
-    // Typed text may be a password: only the verb and the node are ever shown.
-    return verb == "type" ? verb + " " + args[0] : source;
+    // Typed text may be a password: only the verb and the node are ever shown. A link's query
+    // carries the member's identifiers.
+    if (verb == "type") return verb + " " + args[0];
+    if (verb == "link") return verb + " " + Engine::Attribution::WithoutQuery(args[0]);
+    return source;
 }
 
 void ScriptRunner::Report(const std::string& pMessage) {
@@ -383,6 +391,10 @@ bool ScriptRunner::Continue(const Step& pStep) {
             return true;
         }
         Mvc::Facade::Instance().SendNotification(name, std::move(body));
+        return true;
+    }
+    if (verb == "link") {
+        Engine::Attribution::OpenedFromLink(pStep.args[0]);
         return true;
     }
     if (verb == "key") {

@@ -22,6 +22,8 @@
 //                                    screenshot folder (--screenshots DIR) when one is set
 //   expect-text PATH TEXT            the node's text (a Text or an input field) equals TEXT
 //   expect-active PATH               the node exists and is active in the hierarchy
+//   link URL                         open the app from a launch link (https://… or qelworld://…),
+//                                    as --link does; the trace and messages show it without query
 //   send NAME [BODY]                 send a notification (a name the app does not know fails the
 //                                    step); BODY as app/frame/TokenClasses.h describes: true/false,
 //                                    a number, a text, {"class": "PopupModalToken", "popupName": …},

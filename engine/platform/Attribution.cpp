@@ -16,7 +16,8 @@ Attribution::Recorder gAttributionRecorder;
 bool AttributionHasScheme(const std::string& pLink, const char* pScheme) {
     size_t i = 0;
     for (; pScheme[i]; ++i)
-        if (i >= pLink.size() || std::tolower(static_cast<unsigned char>(pLink[i])) != pScheme[i]) return false;
+        if (i >= pLink.size() || std::tolower(static_cast<unsigned char>(pLink[i])) != pScheme[i])
+            return false;
     return pLink.size() > i;
 }
 
@@ -31,20 +32,27 @@ bool Attribution::IsLaunchLink(const std::string& pLink) {
     return true;
 }
 
-std::string Attribution::WithoutQuery(const std::string& pLink) { return pLink.substr(0, pLink.find_first_of("?#")); }
+std::string Attribution::WithoutQuery(const std::string& pLink) {
+    return pLink.substr(0, pLink.find_first_of("?#"));
+}
 
 bool Attribution::OpenedFromLink(const std::string& pLink) {
     if (!IsLaunchLink(pLink)) {
-        Log::Warning("Attribution: '" + WithoutQuery(pLink) + "' is no launch link (https:// or qelworld://)");
+        Log::Warning("Attribution: '" + WithoutQuery(pLink) +
+                     "' is no launch link (https:// or qelworld://)");
         return false;
     }
     gAttributionLinks.push_back(pLink);
     return true;
 }
 
-void Attribution::SetAppOpenHandler(AppOpenHandler pHandler) { gAttributionHandler = std::move(pHandler); }
+void Attribution::SetAppOpenHandler(AppOpenHandler pHandler) {
+    gAttributionHandler = std::move(pHandler);
+}
 
-void Attribution::SetRecorder(Recorder pRecorder) { gAttributionRecorder = std::move(pRecorder); }
+void Attribution::SetRecorder(Recorder pRecorder) {
+    gAttributionRecorder = std::move(pRecorder);
+}
 
 void Attribution::Update() {
     while (gAttributionHandler && !gAttributionLinks.empty()) {
@@ -58,7 +66,9 @@ void Attribution::Update() {
     }
 }
 
-size_t Attribution::Pending() { return gAttributionLinks.size(); }
+size_t Attribution::Pending() {
+    return gAttributionLinks.size();
+}
 
 void Attribution::Reset() {
     gAttributionLinks.clear();
