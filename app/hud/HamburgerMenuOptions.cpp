@@ -14,7 +14,7 @@
 #include "app/hud/HamburgerMenuController.h"
 #include "app/hud/HamburgerMenuMediator.h"
 #include "app/hud/TrustArcManager.h"
-#include "engine/platform/UrlOpener.h"
+#include "app/ui/WebViewHandler.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Slider.h"
 
@@ -30,7 +30,10 @@ std::string HamburgerMenuVolumeText(float pVolume) {
 
 }  // namespace
 
-void HamburgerMenuController::OpenPage(const std::string& pAddress) { Engine::UrlOpener::Open(pAddress); }
+void HamburgerMenuController::OpenPage(const std::string& pAddress) {
+    // None while the app is quitting.
+    if (WebViewHandler* pages = WebViewHandler::Instance()) pages->OpenURL(pAddress);
+}
 
 void HamburgerMenuController::OnSignIn() {
     RegistrationAccess::LiteRegPath = SIGN_IN_ACCESS_PATH;

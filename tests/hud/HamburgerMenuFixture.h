@@ -23,6 +23,7 @@
 #include "app/frame/ViewToken.h"
 #include "app/hud/HamburgerMenuController.h"
 #include "app/hud/HudLibrary.h"
+#include "app/ui/WebViewHandler.h"
 #include "engine/anim/TweenEngine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -92,6 +93,8 @@ protected:
         RDebug::logFilter = RDebug::Logs | RDebug::Warnings;
         Engine::Log::SetConsoleEnabled(false);
         _logObserver = Engine::Log::AddObserver([this](Engine::LogLevel, const std::string& pText) { log.push_back(pText); });
+        // The pages' handler of the last test went with its world.
+        WebViewHandler::applicationIsQuitting = false;
         Engine::UrlOpener::SetHeadless(true);
         Engine::UrlOpener::SetHeadlessRecorder([this](const std::string& pAddress) { opened.push_back(pAddress); });
         Engine::AudioSystem::Default().Open(Engine::AudioBackendKind::Silent, nullptr);
