@@ -28,14 +28,14 @@ public:
     std::string TypeName() const override { return "PromoData"; }
 
     PromoMode mode = PromoMode::None;
-    std::optional<Transaction> transaction;    // reward items
-    std::optional<LaunchActivity> activity;    // launch activities
-    std::string tileImage;                     // the bonus sweepstakes' tile, an image-cache path
+    std::optional<Transaction> transaction;  // reward items
+    std::optional<LaunchActivity> activity;  // launch activities
+    std::string tileImage;                   // the bonus sweepstakes' tile, an image-cache path
     std::string rulesUrl;
     std::string factsUrl;
-    std::vector<QelAction> adsData;            // the bonus sweepstakes' ad actions, in order
-    int id = 0;                                // the bonus sweepstakes' id
-    std::string name;                          // the bonus sweepstakes' name
+    std::vector<QelAction> adsData;  // the bonus sweepstakes' ad actions, in order
+    int id = 0;                      // the bonus sweepstakes' id
+    std::string name;                // the bonus sweepstakes' name
 };
 
 }  // namespace Obrin::QELWorld

@@ -67,7 +67,8 @@ void PromoManager::AddPromoData(const std::string& pDeeplinkDetails) {
     if (!link.isPromo) return;
     if (!link.emh.empty() && !link.gmt.empty()) SetAutoLoginData(link.emh, link.gmt);
     if (link.promoKey.empty()) {
-        RDebug::Log("[PromoManager] BusinessUnitId: " + std::to_string(link.businessUnitId) + " - PromoKey: ");
+        RDebug::Log("[PromoManager] BusinessUnitId: " + std::to_string(link.businessUnitId) +
+                    " - PromoKey: ");
         // Never the query: it may carry the member's identifiers.
         RDebug::Log("[PromoManager] Initial Data: " + PromoLink::WithoutQuery(pDeeplinkDetails));
         return;
@@ -203,7 +204,8 @@ bool PromoManager::CanShowPromo(const PromoData& pPromo) const {
     if (pPromo.mode == PromoMode::SweepsPath && !_bonusPaths) return false;
     ViewName view = host->CurrentViewName();
     if (view == ViewName::Splash) return false;
-    if (pPromo.mode == PromoMode::Deeplink && (view != ViewName::WorldMap || !host->MapSettled())) return false;
+    if (pPromo.mode == PromoMode::Deeplink && (view != ViewName::WorldMap || !host->MapSettled()))
+        return false;
     return true;
 }
 
@@ -212,7 +214,8 @@ void PromoManager::LoadPromoPopup(const std::shared_ptr<PromoData>& pPromo) {
     switch (pPromo->mode) {
         case PromoMode::Deeplink: {
             const auto& params = pPromo->activity ? pPromo->activity->launchActivityParams : std::nullopt;
-            if (params && params->location == LOCATION_NEWEST) PromoManagerSend(Notifications::QEL_GO_TO_NEWEST_NODE);
+            if (params && params->location == LOCATION_NEWEST)
+                PromoManagerSend(Notifications::QEL_GO_TO_NEWEST_NODE);
             return;
         }
         case PromoMode::SweepsPath:
@@ -231,8 +234,10 @@ void PromoManager::LoadPromoPopup(const std::shared_ptr<PromoData>& pPromo) {
             }
             break;
         case PromoMode::TokenPromo:
-        case PromoMode::SweepsPromo: break;
-        case PromoMode::None: return;
+        case PromoMode::SweepsPromo:
+            break;
+        case PromoMode::None:
+            return;
     }
     auto token = std::make_shared<PopupToken>(PopupName::PopupPromo);
     token->AllowDismissOutside = false;

@@ -6,9 +6,9 @@
 #include "app/frame/PopupToken.h"
 #include "app/frame/RDebug.h"
 #include "app/model/PopupEntryFlowToken.h"
-#include "app/world/ViewWorldMapMediator.h"  // TokenBalanceBody
 #include "app/net/CachedImageManager.h"
 #include "app/sweeps/PopupPromoMediator.h"
+#include "app/world/ViewWorldMapMediator.h"  // TokenBalanceBody
 #include "engine/layout/FieldBinder.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
@@ -69,7 +69,8 @@ void PopupPromo::ExitStasis(std::shared_ptr<PopupToken> pToken, IPopupBlackout* 
     std::shared_ptr<PopupToken> token = Token();
     _data = token ? token->RequestBody.As<PromoData>() : nullptr;
     _mode = _data ? _data->mode : PromoMode::None;
-    if (!_data) RDebug::LogWarning("PopupPromo: no promotion item in the request", RDebug::GRAY, RDebug::GRAY);
+    if (!_data)
+        RDebug::LogWarning("PopupPromo: no promotion item in the request", RDebug::GRAY, RDebug::GRAY);
     BindButtons();
     for (const Binding& binding : _bindings) PromoPopupShow(*binding.button, false);
     StopImageLoader();
@@ -134,8 +135,9 @@ void PopupPromo::SetMode(PromoMode pMode) {
             bool tokens = pMode == PromoMode::TokenPromo;
             PromoData empty;
             const PromoData& data = _data ? *_data : empty;
-            PromoResponseData copy =
-                data.transaction && data.transaction->responseData ? *data.transaction->responseData : PromoResponseData{};
+            PromoResponseData copy = data.transaction && data.transaction->responseData
+                                         ? *data.transaction->responseData
+                                         : PromoResponseData{};
             PromoPopupShow(_rewardMode, true);
             PromoPopupShow(_continueButton, true);
             PromoPopupShow(_tokenText, tokens);
@@ -154,7 +156,8 @@ void PopupPromo::SetMode(PromoMode pMode) {
             SetupLinkouts();
             break;
         case PromoMode::Deeplink:
-        case PromoMode::None: break;
+        case PromoMode::None:
+            break;
     }
 }
 
@@ -178,7 +181,8 @@ void PopupPromo::LoadTokenBalance() {
     });
 }
 
-void PopupPromo::OnTokenBalanceResponse(const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pFailureDetails) {
+void PopupPromo::OnTokenBalanceResponse(const ApiData& pData, bool pSuccess,
+                                        const FailureDetailsPtr& pFailureDetails) {
     if (!pSuccess) return;
     if (pFailureDetails) {
         RDebug::LogError("FAILURE");

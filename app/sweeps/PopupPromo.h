@@ -36,7 +36,8 @@ public:
     void LoadTokenBalance();
     void SetupLinkouts();
     // Sends the balance to the header; also after the popup has closed.
-    static void OnTokenBalanceResponse(const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pFailureDetails);
+    static void OnTokenBalanceResponse(const ApiData& pData, bool pSuccess,
+                                       const FailureDetailsPtr& pFailureDetails);
 
     void OnContinueSelected();
     void OnCloseButtonSelected();

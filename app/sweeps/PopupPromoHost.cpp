@@ -55,7 +55,8 @@ public:
     }
     void GetPromoInfo(const PromoRequest& pRequest, PromoReply pReply) override {
         AuthDataManager::Instance()->GetPromoInfo(
-            pRequest, [pReply = std::move(pReply)](const ApiData& pData, bool pSuccess, const FailureDetailsPtr&) {
+            pRequest,
+            [pReply = std::move(pReply)](const ApiData& pData, bool pSuccess, const FailureDetailsPtr&) {
                 if (pReply) pReply(pData.As<PromoResponse>(), pSuccess);
             });
     }

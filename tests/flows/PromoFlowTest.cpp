@@ -76,12 +76,14 @@ protected:
         ASSERT_TRUE(AuthDataManager::Existing()->GMT().empty());
     }
     std::string Link(const std::string& pKey) const {
-        return _service->Url() + "100/promo?promo-key=" + pKey + "&gmt=" + _member.Gmt + "&emh=" + _member.Emh;
+        return _service->Url() + "100/promo?promo-key=" + pKey + "&gmt=" + _member.Gmt +
+               "&emh=" + _member.Emh;
     }
     static PopupPromo* Promo() {
         if (PopupManager* popups = PopupManager::Active())
             for (IPopup* popup : popups->OpenPopups())
-                if (auto* promo = dynamic_cast<PopupPromo*>(popup); promo && !popups->IsClosing(popup)) return promo;
+                if (auto* promo = dynamic_cast<PopupPromo*>(popup); promo && !popups->IsClosing(popup))
+                    return promo;
         return nullptr;
     }
     static PopupEntryFlow* EntryFlow() {
@@ -124,9 +126,12 @@ protected:
                 events.push_back(line.value("event", ""));
         return events;
     }
-    void Idle(double pSeconds) { RunUntil([] { return false; }, pSeconds); }
+    void Idle(double pSeconds) {
+        RunUntil([] { return false; }, pSeconds);
+    }
     bool RunUntilPromo(PromoMode pMode) {
-        return RunUntil([pMode] { return Promo() && Promo()->Mode() == pMode && Promo()->InteractionsEnabled(); }, 60);
+        return RunUntil(
+            [pMode] { return Promo() && Promo()->Mode() == pMode && Promo()->InteractionsEnabled(); }, 60);
     }
 
     QelApiTest::Member _member;
@@ -154,7 +159,8 @@ TEST_F(PromoFlowTest, ATokenLinkSignsInForcesTheMapGrantsOnceAndRefreshesTheBala
 
     const size_t balancesBefore = _watch->balances.size();
     const int before = balancesBefore ? _watch->balances.back() : 0;
-    ASSERT_TRUE(RunUntil([&] { return _watch->balances.size() > balancesBefore; }, 20)) << "the popup's refresh";
+    ASSERT_TRUE(RunUntil([&] { return _watch->balances.size() > balancesBefore; }, 20))
+        << "the popup's refresh";
     EXPECT_EQ(_watch->balances.back(), before + 500);
 
     Tap("RewardMode/ButtonContinue");
@@ -162,7 +168,8 @@ TEST_F(PromoFlowTest, ATokenLinkSignsInForcesTheMapGrantsOnceAndRefreshesTheBala
 
     // The same link again: the service's once-per-member rule.
     PromoManager::Instance()->AddPromoData(Link("TokensOnly"));
-    ASSERT_TRUE(RunUntil([&] { return CountLines(CHECK_PROMO) == 2 && !PromoManager::Instance()->Processing(); }, 20));
+    ASSERT_TRUE(RunUntil(
+        [&] { return CountLines(CHECK_PROMO) == 2 && !PromoManager::Instance()->Processing(); }, 20));
     Idle(1);
     EXPECT_EQ(Promo(), nullptr);
     EXPECT_TRUE(PromoManager::Instance()->QueuedPromos().empty());
@@ -195,7 +202,8 @@ TEST_F(PromoFlowTest, TheBonusOfferShowsItsTileAndLinksAndEntersOnTheBonusPath) 
     EXPECT_TRUE(Shown("PathMode/ButtonRules")) << "the bonus content names its rules";
     EXPECT_TRUE(Shown("PathMode/ButtonFacts"));
     EXPECT_FALSE(Shown("RewardMode"));
-    ASSERT_TRUE(RunUntil([] { return Shown("PathMode/TileFrame/Tile"); }, 20)) << "the tile from the image cache";
+    ASSERT_TRUE(RunUntil([] { return Shown("PathMode/TileFrame/Tile"); }, 20))
+        << "the tile from the image cache";
     EXPECT_FALSE(Promo()->ImageLoaderRunning());
 
     Tap("PathMode/ButtonEntry");
@@ -216,7 +224,8 @@ TEST_F(PromoFlowTest, AJumpToTheNewestDestinationOpensItOnTheMap) {
     PromoManager::Instance()->AddPromoData(Link("DirectToGame"));
     auto newestOpened = [&] {
         for (const auto& token : _watch->popups)
-            if (auto body = token->RequestBody.As<GameInfoTokenBody>(); body && body->ProgressData) return true;
+            if (auto body = token->RequestBody.As<GameInfoTokenBody>(); body && body->ProgressData)
+                return true;
         return false;
     };
     ASSERT_TRUE(RunUntil(newestOpened, 60));

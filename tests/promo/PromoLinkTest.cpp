@@ -21,14 +21,19 @@ struct LinkCase {
 };
 
 const LinkCase LINK_CASES[] = {
-    {"https link with key and identifiers", "https://127.0.0.1:8443/100/promo?promo-key=TokensOnly&gmt=G-1&emh=E-1", true,
-     100, "TokensOnly", "E-1", "G-1"},
-    {"scheme link with key only", "qelworld://100/promo?promo-key=SweepsOnly", true, 100, "SweepsOnly", "", ""},
-    {"identifiers in another order", "qelworld://100/promo?emh=E&promo-key=K&gmt=G", true, 100, "K", "E", "G"},
-    {"flattened attribution data", R"({"is_first":"true","link":"https://play.qelworld.test/100/promo?promo-key=DirectToGame"})",
-     true, 100, "DirectToGame", "", ""},
+    {"https link with key and identifiers",
+     "https://127.0.0.1:8443/100/promo?promo-key=TokensOnly&gmt=G-1&emh=E-1", true, 100, "TokensOnly", "E-1",
+     "G-1"},
+    {"scheme link with key only", "qelworld://100/promo?promo-key=SweepsOnly", true, 100, "SweepsOnly", "",
+     ""},
+    {"identifiers in another order", "qelworld://100/promo?emh=E&promo-key=K&gmt=G", true, 100, "K", "E",
+     "G"},
+    {"flattened attribution data",
+     R"({"is_first":"true","link":"https://play.qelworld.test/100/promo?promo-key=DirectToGame"})", true, 100,
+     "DirectToGame", "", ""},
     {"a bare number is the business unit", "qelworld://100/promo?7&promo-key=K", true, 7, "K", "", ""},
-    {"a number after a bare host piece", "play.qelworld.test/100/promo&8443&promo-key=K", true, 8443, "K", "", ""},
+    {"a number after a bare host piece", "play.qelworld.test/100/promo&8443&promo-key=K", true, 8443, "K", "",
+     ""},
     {"a negative number", "qelworld://100/promo?-3&promo-key=K", true, -3, "K", "", ""},
     {"text after a second = is dropped", "qelworld://100/promo?promo-key=K=extra", true, 100, "K", "", ""},
     {"a key piece without = leaves the key empty", "qelworld://100/promo?promo-key", true, 100, "", "", ""},
@@ -54,6 +59,7 @@ TEST(PromoLinkTest, ParsesTheKeyIdentifiersAndBusinessUnit) {
 }
 
 TEST(PromoLinkTest, TheLogFormKeepsNoQuery) {
-    EXPECT_EQ(PromoLink::WithoutQuery("qelworld://100/promo?promo-key=K&gmt=G&emh=E"), "qelworld://100/promo");
+    EXPECT_EQ(PromoLink::WithoutQuery("qelworld://100/promo?promo-key=K&gmt=G&emh=E"),
+              "qelworld://100/promo");
     EXPECT_EQ(PromoLink::WithoutQuery("play.qelworld.test/100/promo&gmt=G"), "play.qelworld.test/100/promo");
 }

@@ -142,7 +142,8 @@ TEST_F(PromoManagerTest, AWaitingKeyForcesTheMapOncePerRequestAndWaitsForASigned
 
     _host.view = ViewName::Home;
     _manager->Tick();
-    EXPECT_EQ(_host.logins, std::vector<std::string>{std::string(EMH) + "/" + GMT}) << "signed in from the link";
+    EXPECT_EQ(_host.logins, std::vector<std::string>{std::string(EMH) + "/" + GMT})
+        << "signed in from the link";
     EXPECT_EQ(_sent, (std::vector<std::string>{Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUPS_ALL,
                                                Notifications::VIEW_MANAGER_LOAD_VIEW}));
     EXPECT_EQ(_views, std::vector<ViewName>{ViewName::WorldMap});
@@ -172,8 +173,8 @@ TEST_F(PromoManagerTest, AWaitingKeyForcesTheMapOncePerRequestAndWaitsForASigned
 
 TEST_F(PromoManagerTest, TheAnswerQueuesTransactionsThenActivitiesAndUsesTheKeyUp) {
     PromoResponse reply;
-    reply.transactions = std::vector<Transaction>{MakeTransaction("qel_tokens", 500), MakeTransaction("unknown"),
-                                                  MakeTransaction("qel_contest")};
+    reply.transactions = std::vector<Transaction>{MakeTransaction("qel_tokens", 500),
+                                                  MakeTransaction("unknown"), MakeTransaction("qel_contest")};
     reply.launchActivities = std::vector<LaunchActivity>{MakeActivity("deeplink", "", "UnlockedDestination"),
                                                          MakeActivity("other", "", ""),
                                                          MakeActivity("bonus_sweeps", "Bonus Sweeps", "")};
@@ -182,8 +183,8 @@ TEST_F(PromoManagerTest, TheAnswerQueuesTransactionsThenActivitiesAndUsesTheKeyU
     EXPECT_FALSE(_manager->Processing());
     std::vector<PromoMode> modes;
     for (const auto& promo : _manager->QueuedPromos()) modes.push_back(promo->mode);
-    EXPECT_EQ(modes, (std::vector<PromoMode>{PromoMode::TokenPromo, PromoMode::SweepsPromo, PromoMode::Deeplink,
-                                             PromoMode::SweepsPath}));
+    EXPECT_EQ(modes, (std::vector<PromoMode>{PromoMode::TokenPromo, PromoMode::SweepsPromo,
+                                             PromoMode::Deeplink, PromoMode::SweepsPath}));
     EXPECT_EQ(_manager->QueuedPromos().back()->name, "Bonus Sweeps");
 
     _host.gmt.clear();
@@ -199,7 +200,8 @@ TEST_F(PromoManagerTest, TheAnswerQueuesTransactionsThenActivitiesAndUsesTheKeyU
 
 TEST_F(PromoManagerTest, ItemsArePresentedOneAtATimeWhenNoPopupIsOpen) {
     PromoResponse reply;
-    reply.transactions = std::vector<Transaction>{MakeTransaction("qel_tokens", 250), MakeTransaction("qel_contest")};
+    reply.transactions =
+        std::vector<Transaction>{MakeTransaction("qel_tokens", 250), MakeTransaction("qel_contest")};
     ASSERT_NO_FATAL_FAILURE(Grant(reply));
     _manager->Tick();
     ASSERT_EQ(_popups.size(), 1u);
@@ -241,8 +243,10 @@ TEST_F(PromoManagerTest, CanShowPromoHoldsBackUntilTheAppIsReady) {
         {"bonus before its content", PromoMode::SweepsPath, ViewName::WorldMap, false, 0, false, true, false},
         {"jump on the map", PromoMode::Deeplink, ViewName::WorldMap, false, 0, true, true, true},
         {"jump elsewhere", PromoMode::Deeplink, ViewName::Home, false, 0, true, true, false},
-        {"jump while the map unlocks a node", PromoMode::Deeplink, ViewName::WorldMap, false, 0, true, false, false},
-        {"a reward while the map unlocks a node", PromoMode::TokenPromo, ViewName::WorldMap, false, 0, true, false, true},
+        {"jump while the map unlocks a node", PromoMode::Deeplink, ViewName::WorldMap, false, 0, true, false,
+         false},
+        {"a reward while the map unlocks a node", PromoMode::TokenPromo, ViewName::WorldMap, false, 0, true,
+         false, true},
     };
     for (const Case& c : cases) {
         _host.view = c.view;
