@@ -8,9 +8,9 @@
 #include "app/model/PopupEntryFlowToken.h"
 #include "app/net/CachedImageManager.h"
 #include "app/sweeps/PopupPromoMediator.h"
+#include "app/ui/WebViewHandler.h"
 #include "app/world/ViewWorldMapMediator.h"  // TokenBalanceBody
 #include "engine/layout/FieldBinder.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -253,11 +253,13 @@ void PopupPromo::OnEntryButtonSelected() {
 }
 
 void PopupPromo::OnRulesButton() {
-    if (_data && !_data->rulesUrl.empty()) Engine::UrlOpener::Open(_data->rulesUrl);
+    WebViewHandler* pages = WebViewHandler::Instance();
+    if (pages && _data && !_data->rulesUrl.empty()) pages->OpenURL(_data->rulesUrl);
 }
 
 void PopupPromo::OnFactsButton() {
-    if (_data && !_data->factsUrl.empty()) Engine::UrlOpener::Open(_data->factsUrl);
+    WebViewHandler* pages = WebViewHandler::Instance();
+    if (pages && _data && !_data->factsUrl.empty()) pages->OpenURL(_data->factsUrl);
 }
 
 }  // namespace Obrin::QELWorld

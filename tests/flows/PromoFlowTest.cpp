@@ -206,6 +206,13 @@ TEST_F(PromoFlowTest, TheBonusOfferShowsItsTileAndLinksAndEntersOnTheBonusPath) 
         << "the tile from the image cache";
     EXPECT_FALSE(Promo()->ImageLoaderRunning());
 
+    Tap("PathMode/ButtonRules");
+    Tap("PathMode/ButtonFacts");
+    Idle(0.5);
+    EXPECT_GE(Find("open-url", "url", _service->Url() + "rules/9001"), 0);
+    EXPECT_GE(Find("open-url", "url", _service->Url() + "facts/9001"), 0);
+    ASSERT_NE(Promo(), nullptr) << "the offer stays under its pages";
+
     Tap("PathMode/ButtonEntry");
     ASSERT_TRUE(RunUntil([] { return EntryFlow() != nullptr; }, 20));
     EXPECT_EQ(Promo(), nullptr) << "the offer closes";
