@@ -68,6 +68,7 @@ public:
     Engine::UiEvent<const std::string&>& OptionSelected() { return _optionSelected; }
     // Whether the menu is out (or on its way out).
     bool IsShown() const { return _shown; }
+    bool IsMoving() const { return _menuTween.IsActive(); }
 
     void DeclareFields(Engine::FieldBinder& pBinder) override;
 
