@@ -245,3 +245,25 @@ TEST_F(PromoFlowTest, AJumpToTheNewestDestinationOpensItOnTheMap) {
     EXPECT_EQ(progress->NodeIndex, 0);
     EXPECT_EQ(Promo(), nullptr) << "a jump opens no promotion popup";
 }
+
+TEST_F(PromoFlowTest, ABonusOfferWithoutPagesOrTileShowsNeitherLinkNorTile) {
+    ASSERT_NO_FATAL_FAILURE(StartAtHome());
+    auto promo = std::make_shared<PromoData>();
+    promo->mode = PromoMode::SweepsPath;
+    promo->id = 9001;
+    promo->name = "Bonus Sweepstakes: $1,000 Gift Card";
+    auto token = std::make_shared<PopupToken>(PopupName::PopupPromo);
+    token->RequestBody = Mvc::Body(promo);
+    Mvc::Facade::Instance().SendNotification(Notifications::POPUP_MANAGER_REQUEST_LOAD_POPUP,
+                                             Mvc::Body(token));
+    ASSERT_TRUE(RunUntilPromo(PromoMode::SweepsPath));
+    EXPECT_TRUE(Shown("PathMode/ButtonEntry"));
+    EXPECT_FALSE(Shown("PathMode/ButtonRules"));
+    EXPECT_FALSE(Shown("PathMode/ButtonFacts"));
+    EXPECT_FALSE(Shown("PathMode/TileFrame/Tile"));
+    EXPECT_FALSE(Promo()->ImageLoaderRunning()) << "no tile to load";
+
+    Tap("PathMode/ButtonClose");
+    ASSERT_TRUE(RunUntil([] { return !Promo(); }, 20));
+    EXPECT_EQ(EntryFlow(), nullptr) << "closing the offer enters nothing";
+}
