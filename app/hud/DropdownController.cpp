@@ -5,10 +5,10 @@
 #include "app/hud/FeaturedRewardPicture.h"
 #include "app/hud/PersistentHUDCount.h"
 #include "app/messages/GameMessages.h"
+#include "app/ui/WebViewHandler.h"
 #include "engine/anim/TweenHelpers.h"
 #include "engine/app/Trace.h"
 #include "engine/layout/FieldBinder.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -205,8 +205,7 @@ const std::string& DropdownController::RewardSprite() const {
 // ---- reward panel buttons ----
 
 void DropdownController::OpenPage(const std::string& pUrl) {
-    if (pUrl.empty()) return;
-    Engine::UrlOpener::Open(pUrl);
+    if (WebViewHandler* pages = WebViewHandler::Instance()) pages->OpenURL(pUrl);
 }
 
 void DropdownController::OnRedeemSelected() {

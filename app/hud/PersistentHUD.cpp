@@ -14,12 +14,12 @@
 #include "app/messages/ApiConstants.h"
 #include "app/messages/GameMessages.h"
 #include "app/model/PersistentHUDUrlToken.h"
+#include "app/ui/WebViewHandler.h"
 #include "engine/anim/TweenEngine.h"
 #include "engine/anim/TweenHelpers.h"
 #include "engine/app/Trace.h"
 #include "engine/core/SoleInstance.h"
 #include "engine/layout/FieldBinder.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -132,7 +132,7 @@ void PersistentHUD::AnimateOut() {
                      .SetEase(Engine::Ease::InBack)
                      .SetUpdate(true)
                      .OnComplete([this] { ShowHUD(false); });
-    // The side menu hides itself at the same notifications (it is no part of the header).
+    if (_mediator) _mediator->SendSlidOut();
     if (DropdownController* dropdown = _dropdown.Get()) dropdown->CloseDropdown();
 }
 
@@ -196,11 +196,8 @@ void PersistentHUD::OnMenuSelected() {
 }
 
 void PersistentHUD::OpenPage(const std::string& pUrl) {
-    if (pUrl.empty()) {
-        RDebug::LogWarning("PersistentHUD: the page's address is not known yet");
-        return;
-    }
-    Engine::UrlOpener::Open(pUrl);
+    // An address the game data has not given yet is refused there, with its warning.
+    if (WebViewHandler* pages = WebViewHandler::Instance()) pages->OpenURL(pUrl);
 }
 
 void PersistentHUD::OnPrivacyPolicySelected() { OpenPage(Constants::PRIVACY_URL()); }

@@ -54,4 +54,6 @@ void PersistentHUDMediator::HandleNotification(Mvc::Notification& pNotification)
 
 void PersistentHUDMediator::SendMenuButtonPressed() { SendNotification(Notifications::HUD_MENU_BUTTON_PRESSED); }
 
+void PersistentHUDMediator::SendSlidOut() { SendNotification(Notifications::HUD_SLID_OUT); }
+
 }  // namespace Obrin::QELWorld

@@ -22,6 +22,8 @@ public:
 
     // Asks the side menu to show.
     void SendMenuButtonPressed();
+    // Tells the side menu that the header is leaving, so that it hides too.
+    void SendSlidOut();
 };
 
 }  // namespace Obrin::QELWorld

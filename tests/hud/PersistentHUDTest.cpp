@@ -28,7 +28,7 @@ class PersistentHUDTestWatch : public Mvc::Mediator {
 public:
     PersistentHUDTestWatch() : Mvc::Mediator("PersistentHUDTest.Watch") {}
     std::vector<std::string> ListNotificationInterests() const override {
-        return {N::POPUP_MANAGER_REQUEST_LOAD_POPUP, N::TRACK_EVENT, N::HUD_MENU_BUTTON_PRESSED};
+        return {N::POPUP_MANAGER_REQUEST_LOAD_POPUP, N::TRACK_EVENT, N::HUD_MENU_BUTTON_PRESSED, N::HUD_SLID_OUT};
     }
     void HandleNotification(Mvc::Notification& pNotification) override {
         const std::string& name = pNotification.GetName();
@@ -36,8 +36,10 @@ public:
             if (auto token = pNotification.GetBody().As<PopupToken>()) popups.push_back(token);
         } else if (name == N::TRACK_EVENT) {
             if (auto event = pNotification.GetBody().As<AnalyticsToken>()) events.push_back(event);
-        } else {
+        } else if (name == N::HUD_MENU_BUTTON_PRESSED) {
             ++menuRequests;
+        } else {
+            ++slidOut;
         }
     }
     std::string LastEvent(const std::string& pParameter) const {
@@ -51,6 +53,7 @@ public:
     std::vector<std::shared_ptr<PopupToken>> popups;
     std::vector<std::shared_ptr<AnalyticsToken>> events;
     int menuRequests = 0;
+    int slidOut = 0;
 };
 
 class PersistentHUDTest : public PopupAppTest {
@@ -174,7 +177,11 @@ TEST_F(PersistentHUDTest, TheTokenTossHidesTheHeaderAndOnlyTheMapOrHomeBringsItB
         {N::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE, ViewName::Home, true},
     };
     for (const Case& c : cases) {
+        const int slidOut = _watch->slidOut;
         SendView(c.notification, c.view);
+        EXPECT_EQ(_watch->slidOut - slidOut, c.notification == std::string(N::VIEW_MANAGER_VIEW_ADDED) &&
+                                                     c.view == ViewName::TokenToss)
+            << "the side menu hides with the header";
         Run(PersistentHUD::HUD_ANIMATE_TIME + 0.1);
         const std::string where = std::string(c.notification) + " " + FrameworkEnums::Name(c.view);
         EXPECT_EQ(Hud()->IsShown(), c.shown) << where;
@@ -228,13 +235,22 @@ TEST_F(PersistentHUDTest, TheMenuButtonAsksTheSideMenuAndItsOptionsAreTracked) {
     EXPECT_EQ(_watch->LastEvent("OptionName"), "Hub_HamburgerMenu_Tap:Sound OFF");
 }
 
-TEST_F(PersistentHUDTest, TheRulesAndFactsLinksKeepTheAddressesOfTheGameData) {
+TEST_F(PersistentHUDTest, TheLinksOpenTheirPagesInTheWebView) {
     auto urls = std::make_shared<PersistentHUDUrlToken>();
-    urls->RulesUrl = "https://127.0.0.1:8443/rules";
-    urls->FactsUrl = "https://127.0.0.1:8443/facts";
+    urls->RulesUrl = "https://127.0.0.1:8443/rules/1012?member=x";
+    urls->FactsUrl = "https://127.0.0.1:8443/facts/1012";
     Send(N::QEL_URLS_LOADED, Mvc::Body(urls));
     EXPECT_EQ(Hud()->OfficialRulesUrl(), urls->RulesUrl);
     EXPECT_EQ(Hud()->SweepstakesFactsUrl(), urls->FactsUrl);
+    const std::string panel = "Dropdown/Anchor/DropDown/TokenPanel/Links/";
+    HudButton(panel + "ButtonRules")->onClick().Invoke();
+    HudButton(panel + "ButtonFacts")->onClick().Invoke();
+    // Without game data there is no privacy address yet: nothing opens.
+    HudButton(panel + "ButtonPrivacy")->onClick().Invoke();
+    std::vector<std::string> opened;
+    for (const auto& line : TraceLines("open-url")) opened.push_back(line.value("url", ""));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://127.0.0.1:8443/rules/1012", "https://127.0.0.1:8443/facts/1012"}));
+
     Send(N::QEL_URLS_LOADED, Mvc::Body("https://elsewhere.test/"));
     EXPECT_EQ(Hud()->OfficialRulesUrl(), "") << "a body of another kind sets none";
 }
