@@ -32,20 +32,28 @@ DropdownController::~DropdownController() = default;
 
 float DropdownController::PositionOf(DropdownState pState) {
     switch (pState) {
-        case DropdownState::Rewards: return DROPDOWN_OUT_REWARDS_Y_POSITION;
-        case DropdownState::TokenNormal: return DROPDOWN_OUT_TOKEN_NORMAL_Y_POSITION;
-        case DropdownState::TokenDaily: return DROPDOWN_OUT_TOKEN_DAILY_Y_POSITION;
-        case DropdownState::Inactive: break;
+        case DropdownState::Rewards:
+            return DROPDOWN_OUT_REWARDS_Y_POSITION;
+        case DropdownState::TokenNormal:
+            return DROPDOWN_OUT_TOKEN_NORMAL_Y_POSITION;
+        case DropdownState::TokenDaily:
+            return DROPDOWN_OUT_TOKEN_DAILY_Y_POSITION;
+        case DropdownState::Inactive:
+            break;
     }
     return DROPDOWN_IN_Y_POSITION;
 }
 
 const char* DropdownController::StateName(DropdownState pState) {
     switch (pState) {
-        case DropdownState::Rewards: return "Rewards";
-        case DropdownState::TokenNormal: return "TokenNormal";
-        case DropdownState::TokenDaily: return "TokenDaily";
-        case DropdownState::Inactive: break;
+        case DropdownState::Rewards:
+            return "Rewards";
+        case DropdownState::TokenNormal:
+            return "TokenNormal";
+        case DropdownState::TokenDaily:
+            return "TokenDaily";
+        case DropdownState::Inactive:
+            break;
     }
     return "Inactive";
 }
@@ -92,26 +100,37 @@ void DropdownController::OnDestroy() {
 
 // ---- states and movements ----
 
-void DropdownController::OnTokenSelected() { OpenDropdown(DropdownState::TokenNormal); }
+void DropdownController::OnTokenSelected() {
+    OpenDropdown(DropdownState::TokenNormal);
+}
 
-void DropdownController::OnRewardsSelected() { OpenDropdown(DropdownState::Rewards); }
+void DropdownController::OnRewardsSelected() {
+    OpenDropdown(DropdownState::Rewards);
+}
 
 Engine::GameObject* DropdownController::PanelOf(DropdownState pState) const {
     switch (pState) {
-        case DropdownState::Rewards: return _rewardsPanel.Get();
-        case DropdownState::TokenNormal: return _tokenNormalPanel.Get();
-        case DropdownState::TokenDaily: return _tokenDailyPanel.Get();
-        case DropdownState::Inactive: break;
+        case DropdownState::Rewards:
+            return _rewardsPanel.Get();
+        case DropdownState::TokenNormal:
+            return _tokenNormalPanel.Get();
+        case DropdownState::TokenDaily:
+            return _tokenDailyPanel.Get();
+        case DropdownState::Inactive:
+            break;
     }
     return nullptr;
 }
 
 Engine::GameObject* DropdownController::BackingOf(DropdownState pState) const {
     switch (pState) {
-        case DropdownState::Rewards: return _rewardsButtonBacking.Get();
+        case DropdownState::Rewards:
+            return _rewardsButtonBacking.Get();
         case DropdownState::TokenNormal:
-        case DropdownState::TokenDaily: return _tokenButtonBacking.Get();
-        case DropdownState::Inactive: break;
+        case DropdownState::TokenDaily:
+            return _tokenButtonBacking.Get();
+        case DropdownState::Inactive:
+            break;
     }
     return nullptr;
 }

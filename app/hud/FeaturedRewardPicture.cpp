@@ -74,7 +74,8 @@ bool FeaturedRewardPicture::IsLoading() const {
     return _routine.IsValid() && Engine::RoutineRunner::Default().IsRunning(_routine);
 }
 
-void FeaturedRewardPicture::Load(const Engine::Trackable* pOwner, const std::string& pUrl, OnLoaded pOnLoaded) {
+void FeaturedRewardPicture::Load(const Engine::Trackable* pOwner, const std::string& pUrl,
+                                 OnLoaded pOnLoaded) {
     Release();
     if (pUrl.empty()) return;
     _routine = Engine::RoutineRunner::Default().Start(pOwner, Download(pUrl, std::move(pOnLoaded)));
@@ -94,7 +95,8 @@ Engine::Routine FeaturedRewardPicture::Download(std::string pUrl, OnLoaded pOnLo
     }
     std::string error;
     std::optional<Engine::RgbaImage> pixels = Engine::RgbaImage::Decode(request->ResponseBytes(), &error);
-    std::optional<std::vector<uint8_t>> png = pixels ? Engine::RgbaImage::EncodePng(*pixels, &error) : std::nullopt;
+    std::optional<std::vector<uint8_t>> png =
+        pixels ? Engine::RgbaImage::EncodePng(*pixels, &error) : std::nullopt;
     if (!png) {
         RDebug::LogError("Featured reward picture " + where + ": " + error);
         co_return;

@@ -32,7 +32,9 @@ Engine::SoleInstance<PersistentHUD> gPersistentHUD;
 
 }  // namespace
 
-PersistentHUD* PersistentHUD::Existing() { return gPersistentHUD.Get(); }
+PersistentHUD* PersistentHUD::Existing() {
+    return gPersistentHUD.Get();
+}
 
 void PersistentHUD::DeclareFields(Engine::FieldBinder& pBinder) {
     pBinder.Bind("_canvasGroup", _canvasGroup);
@@ -91,7 +93,9 @@ void PersistentHUD::OnDestroy() {
     gPersistentHUD.Release(this);
 }
 
-DropdownController* PersistentHUD::Dropdown() const { return _dropdown.Get(); }
+DropdownController* PersistentHUD::Dropdown() const {
+    return _dropdown.Get();
+}
 
 // ---- counts and visibility ----
 
@@ -163,7 +167,8 @@ void PersistentHUD::TrackMenuOption(const std::string& pOptionName) {
 void PersistentHUD::OpenLiteReg(const char* pAccessPath) {
     RegistrationAccess::LiteRegPath = pAccessPath;
     if (_mediator)
-        _mediator->RequestPopup(std::make_shared<PopupLiteRegToken>(PopupName::PopupLiteReg, nullptr, LiteRegState::SignIn));
+        _mediator->RequestPopup(
+            std::make_shared<PopupLiteRegToken>(PopupName::PopupLiteReg, nullptr, LiteRegState::SignIn));
 }
 
 void PersistentHUD::OnTokenSelected() {
@@ -180,8 +185,8 @@ void PersistentHUD::OnRewardsSelected() {
     DropdownController* dropdown = _dropdown.Get();
     if (!dropdown || !dropdown->HasReward()) {
         if (_mediator)
-            _mediator->RequestPopup(std::make_shared<PopupModalToken>(PopupName::PopupModal, nullptr, true, "Error!",
-                                                                      "Daily reward failed to load.", "OK", ""));
+            _mediator->RequestPopup(std::make_shared<PopupModalToken>(
+                PopupName::PopupModal, nullptr, true, "Error!", "Daily reward failed to load.", "OK", ""));
         return;
     }
     if (!SignedIn()) {
@@ -200,13 +205,21 @@ void PersistentHUD::OpenPage(const std::string& pUrl) {
     if (WebViewHandler* pages = WebViewHandler::Instance()) pages->OpenURL(pUrl);
 }
 
-void PersistentHUD::OnPrivacyPolicySelected() { OpenPage(Constants::PRIVACY_URL()); }
+void PersistentHUD::OnPrivacyPolicySelected() {
+    OpenPage(Constants::PRIVACY_URL());
+}
 
-void PersistentHUD::OnOfficialRulesSelected() { OpenPage(_officialRulesUrl); }
+void PersistentHUD::OnOfficialRulesSelected() {
+    OpenPage(_officialRulesUrl);
+}
 
-void PersistentHUD::OnSweepstakesFactsSelected() { OpenPage(_sweepstakesfactsUrl); }
+void PersistentHUD::OnSweepstakesFactsSelected() {
+    OpenPage(_sweepstakesfactsUrl);
+}
 
-void PersistentHUD::OnDoNotSellSelected() { OpenPage(ApiConstants::DO_NOT_SELL_LINK()); }
+void PersistentHUD::OnDoNotSellSelected() {
+    OpenPage(ApiConstants::DO_NOT_SELL_LINK());
+}
 
 // ---- featured reward ----
 
@@ -218,12 +231,14 @@ void PersistentHUD::RequestFeaturedReward() {
         }));
 }
 
-void PersistentHUD::OnFeaturedReward(const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pFailureDetails) {
+void PersistentHUD::OnFeaturedReward(const ApiData& pData, bool pSuccess,
+                                     const FailureDetailsPtr& pFailureDetails) {
     const FeaturedRewardResponse* reward = pData.As<FeaturedRewardResponse>();
     if (!pSuccess || pFailureDetails || !reward) {
         ++_featuredFailures;
         const float delay = FeaturedRewardRetry::Delay(_featuredFailures);
-        Engine::Trace::Write("hud", {{"featured", std::string("failed")}, {"retryIn", static_cast<double>(delay)}});
+        Engine::Trace::Write("hud",
+                             {{"featured", std::string("failed")}, {"retryIn", static_cast<double>(delay)}});
         _retryCall = Engine::TweenEngine::Default()
                          .DelayedCall(delay, [this] { RequestFeaturedReward(); })
                          .SetTarget(this)
@@ -253,8 +268,8 @@ void PersistentHUD::OnDebugTestSelected() {
 }
 
 void PersistentHUD::OnDebugRewardsSelected() {
-    AuthDataManager::Instance()->GetFeaturedReward(
-        RequestCallbackDelegate::Bound(this, [this](const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pDetails) {
+    AuthDataManager::Instance()->GetFeaturedReward(RequestCallbackDelegate::Bound(
+        this, [this](const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pDetails) {
             const FeaturedRewardResponse* reply = pData.As<FeaturedRewardResponse>();
             ShowJson(reply ? reply->ToJson() : "null");
             if (reply && pSuccess && !pDetails) OnFeaturedReward(pData, pSuccess, pDetails);

@@ -94,8 +94,9 @@ private:
     Engine::Weak<Engine::CanvasGroup> _canvasGroup;
     Engine::Weak<DropdownController> _dropdown;
     Engine::Weak<Engine::Text> _tokenText;
-    Engine::Weak<Engine::Button> _privacyPolicyButton, _officialRulesButton, _sweepstakesFactsButton, _doNotSellButton,
-        _hamburgerButton, _tokenButton, _rewardsButton, _debugTestButton, _debugRewardsButton;
+    Engine::Weak<Engine::Button> _privacyPolicyButton, _officialRulesButton, _sweepstakesFactsButton,
+        _doNotSellButton, _hamburgerButton, _tokenButton, _rewardsButton, _debugTestButton,
+        _debugRewardsButton;
 
     std::string _officialRulesUrl;
     std::string _sweepstakesfactsUrl;

@@ -13,11 +13,12 @@ PersistentHUDMediator::PersistentHUDMediator(PersistentHUD* pHud) : Mediator(NAM
 
 std::vector<std::string> PersistentHUDMediator::ListNotificationInterests() const {
     auto names = Mediator::ListNotificationInterests();
-    names.insert(names.end(),
-                 {Notifications::VIEW_MANAGER_LOAD_VIEW, Notifications::VIEW_MANAGER_VIEW_ADDED,
-                  Notifications::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE, Notifications::QEL_PLAYER_TOKEN_BALANCE,
-                  Notifications::QEL_PLAYER_LOGOUT, Notifications::QEL_URLS_LOADED,
-                  Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUP, Notifications::HUD_MENU_OPTION_SELECTED});
+    names.insert(
+        names.end(),
+        {Notifications::VIEW_MANAGER_LOAD_VIEW, Notifications::VIEW_MANAGER_VIEW_ADDED,
+         Notifications::VIEW_MANAGER_VIEW_ANIMATE_IN_COMPLETE, Notifications::QEL_PLAYER_TOKEN_BALANCE,
+         Notifications::QEL_PLAYER_LOGOUT, Notifications::QEL_URLS_LOADED,
+         Notifications::POPUP_MANAGER_REQUEST_CLOSE_POPUP, Notifications::HUD_MENU_OPTION_SELECTED});
     return names;
 }
 
@@ -39,8 +40,10 @@ void PersistentHUDMediator::HandleNotification(Mvc::Notification& pNotification)
         if (shown == ViewName::WorldMap || shown == ViewName::Home) hud->AnimateIn();
     } else if (name == Notifications::QEL_PLAYER_TOKEN_BALANCE) {
         auto balance = body.As<TokenBalanceBody>();
-        if (balance) hud->UpdateTokenBalance(balance->Response.balance, balance->Response.earned_alltime);
-        else hud->UpdateTokenBalance(0, 0);
+        if (balance)
+            hud->UpdateTokenBalance(balance->Response.balance, balance->Response.earned_alltime);
+        else
+            hud->UpdateTokenBalance(0, 0);
     } else if (name == Notifications::QEL_PLAYER_LOGOUT) {
         hud->UpdateTokenBalance(0, 0);
     } else if (name == Notifications::QEL_URLS_LOADED) {
@@ -52,8 +55,12 @@ void PersistentHUDMediator::HandleNotification(Mvc::Notification& pNotification)
     // "PopupManagerClosePopup": listened to, nothing to do.
 }
 
-void PersistentHUDMediator::SendMenuButtonPressed() { SendNotification(Notifications::HUD_MENU_BUTTON_PRESSED); }
+void PersistentHUDMediator::SendMenuButtonPressed() {
+    SendNotification(Notifications::HUD_MENU_BUTTON_PRESSED);
+}
 
-void PersistentHUDMediator::SendSlidOut() { SendNotification(Notifications::HUD_SLID_OUT); }
+void PersistentHUDMediator::SendSlidOut() {
+    SendNotification(Notifications::HUD_SLID_OUT);
+}
 
 }  // namespace Obrin::QELWorld

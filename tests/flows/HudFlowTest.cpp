@@ -34,12 +34,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Bank(member, "tokenbank/credit", 56789));
         ASSERT_NO_FATAL_FAILURE(Bank(member, "tokenbank/debit", 1000));
         std::string out;
-        ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0)
+        ASSERT_EQ(
+            Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out), 0)
             << out;
         Launch([] { Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1); });
         ASSERT_TRUE(RunUntil([] {
-            return ViewManager::CurrentViewName() == ViewName::WorldMap && !ViewManager::CurrentlyTransitioning() &&
-                   Hud() && Hud()->IsShown() && !Hud()->IsMoving() && HudText("Header/ButtonToken/Count") != "0";
+            return ViewManager::CurrentViewName() == ViewName::WorldMap &&
+                   !ViewManager::CurrentlyTransitioning() && Hud() && Hud()->IsShown() &&
+                   !Hud()->IsMoving() && HudText("Header/ButtonToken/Count") != "0";
         }));
     }
     void Bank(const QelApiTest::Member& pMember, const std::string& pEndpoint, int pAmount) {
@@ -105,12 +107,17 @@ TEST_F(HudFlowTest, TheTokenButtonTappedTwiceOpensAndClosesTheTokenPanel) {
 
 TEST_F(HudFlowTest, TheRewardsButtonOpensTodaysFeaturedRewardWithItsPicture) {
     ASSERT_NO_FATAL_FAILURE(OpenMapAsMemberWithTokens());
-    ASSERT_TRUE(RunUntil([] { return !Hud()->Dropdown()->RewardSprite().empty(); }, 10)) << "the picture arrives";
+    ASSERT_TRUE(RunUntil([] { return !Hud()->Dropdown()->RewardSprite().empty(); }, 10))
+        << "the picture arrives";
     ASSERT_NO_FATAL_FAILURE(TapHeader("ButtonRewards"));
     EXPECT_EQ(Hud()->Dropdown()->State(), State::Rewards);
     EXPECT_NE(HudText("Dropdown/Anchor/DropDown/RewardsPanel/Title"), "");
-    EXPECT_NE(HudText("Dropdown/Anchor/DropDown/RewardsPanel/Price/Label").find(" TOKENS"), std::string::npos);
-    EXPECT_TRUE(Hud()->gameObject()->Find("Dropdown/Anchor/DropDown/RewardsPanel/Picture/Image")->activeInHierarchy());
+    EXPECT_NE(HudText("Dropdown/Anchor/DropDown/RewardsPanel/Price/Label").find(" TOKENS"),
+              std::string::npos);
+    EXPECT_TRUE(Hud()
+                    ->gameObject()
+                    ->Find("Dropdown/Anchor/DropDown/RewardsPanel/Picture/Image")
+                    ->activeInHierarchy());
     EXPECT_GE(Find("http", "path", "/v8/rewards/featured"), 0);
 }
 

@@ -29,7 +29,9 @@ protected:
     }
     static float DropY() { return HudNode("Dropdown/Anchor/DropDown")->rect().anchoredPosition.y; }
     // Runs until the movement under way has ended.
-    void Settle() { ASSERT_TRUE(_app.RunUntil([this] { return !_dropdown->IsMoving(); }, 2)); }
+    void Settle() {
+        ASSERT_TRUE(_app.RunUntil([this] { return !_dropdown->IsMoving(); }, 2));
+    }
     // The state shows its own panel and backing and nothing else, at its position.
     void ExpectShowing(State pState) {
         const std::string name = DropdownController::StateName(pState);
@@ -38,7 +40,8 @@ protected:
         EXPECT_EQ(Shown("Dropdown/Anchor/DropDown/TokenPanel"), pState == State::TokenNormal) << name;
         EXPECT_EQ(Shown("Dropdown/Anchor/DropDown/RewardsPanel"), pState == State::Rewards) << name;
         EXPECT_EQ(Shown("Dropdown/Anchor/DropDown/DailyPanel"), pState == State::TokenDaily) << name;
-        EXPECT_EQ(Shown("Header/TokenBacking"), pState == State::TokenNormal || pState == State::TokenDaily) << name;
+        EXPECT_EQ(Shown("Header/TokenBacking"), pState == State::TokenNormal || pState == State::TokenDaily)
+            << name;
         EXPECT_EQ(Shown("Header/RewardsBacking"), pState == State::Rewards) << name;
     }
 
@@ -47,7 +50,8 @@ protected:
 
 TEST_F(DropdownControllerTest, EachStateDropsToItsOwnPositionWithItsPanelAndBacking) {
     ExpectShowing(State::Inactive);
-    const std::pair<State, float> cases[] = {{State::Rewards, -40}, {State::TokenNormal, 440}, {State::TokenDaily, 395}};
+    const std::pair<State, float> cases[] = {
+        {State::Rewards, -40}, {State::TokenNormal, 440}, {State::TokenDaily, 395}};
     for (const auto& [state, y] : cases) {
         EXPECT_FLOAT_EQ(DropdownController::PositionOf(state), y);
         _dropdown->OpenDropdown(state);

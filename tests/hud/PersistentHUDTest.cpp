@@ -28,7 +28,8 @@ class PersistentHUDTestWatch : public Mvc::Mediator {
 public:
     PersistentHUDTestWatch() : Mvc::Mediator("PersistentHUDTest.Watch") {}
     std::vector<std::string> ListNotificationInterests() const override {
-        return {N::POPUP_MANAGER_REQUEST_LOAD_POPUP, N::TRACK_EVENT, N::HUD_MENU_BUTTON_PRESSED, N::HUD_SLID_OUT};
+        return {N::POPUP_MANAGER_REQUEST_LOAD_POPUP, N::TRACK_EVENT, N::HUD_MENU_BUTTON_PRESSED,
+                N::HUD_SLID_OUT};
     }
     void HandleNotification(Mvc::Notification& pNotification) override {
         const std::string& name = pNotification.GetName();
@@ -47,7 +48,8 @@ public:
         const auto& event = *events.back();
         std::string value;
         if (event.Parameters)
-            if (auto it = event.Parameters->find(pParameter); it != event.Parameters->end()) value = it->second;
+            if (auto it = event.Parameters->find(pParameter); it != event.Parameters->end())
+                value = it->second;
         return event.Name + ":" + value;
     }
     std::vector<std::shared_ptr<PopupToken>> popups;
@@ -95,16 +97,24 @@ protected:
 
 TEST(PersistentHUDCountTest, CountsHaveThousandsSeparatorsAndNoDecimals) {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "0"},           {7, "7"},           {999, "999"},         {1000, "1,000"},
-        {56789, "56,789"},  {100000, "100,000"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {56789, "56,789"},
+        {100000, "100,000"},
+        {1234567, "1,234,567"},
+        {-1234, "-1,234"},
         {2147483647, "2,147,483,647"},
     };
     for (const auto& [count, text] : cases) EXPECT_EQ(FormatTokenCount(count), text) << count;
 }
 
 TEST(FeaturedRewardRetryTest, ThePauseStartsAtHalfASecondAndDoublesUpToAMinute) {
-    const std::pair<int, float> cases[] = {{1, 0.5f}, {2, 1}, {3, 2}, {4, 4}, {7, 32}, {8, 60}, {9, 60}, {1000, 60}};
-    for (const auto& [failures, pause] : cases) EXPECT_FLOAT_EQ(FeaturedRewardRetry::Delay(failures), pause) << failures;
+    const std::pair<int, float> cases[] = {{1, 0.5f}, {2, 1},  {3, 2},  {4, 4},
+                                           {7, 32},   {8, 60}, {9, 60}, {1000, 60}};
+    for (const auto& [failures, pause] : cases)
+        EXPECT_FLOAT_EQ(FeaturedRewardRetry::Delay(failures), pause) << failures;
 }
 
 TEST_F(PersistentHUDTest, WithoutAServiceTheFeaturedRewardIsAskedForAgainAfterGrowingPauses) {
@@ -117,7 +127,8 @@ TEST_F(PersistentHUDTest, WithoutAServiceTheFeaturedRewardIsAskedForAgainAfterGr
     EXPECT_EQ(pauses[1], 1.0);
     EXPECT_EQ(pauses[2], 2.0);
     EXPECT_TRUE(Hud()->FeaturedRewardRetryPending());
-    EXPECT_FALSE(HudButton("Header/ButtonRewards")->gameObject()->activeSelf()) << "hidden until a reward arrives";
+    EXPECT_FALSE(HudButton("Header/ButtonRewards")->gameObject()->activeSelf())
+        << "hidden until a reward arrives";
 }
 
 TEST_F(PersistentHUDTest, TheHeaderShowsTheAllTimeCountAndTheDropdownTheBalanceUntilASignOut) {
@@ -140,15 +151,16 @@ TEST_F(PersistentHUDTest, TheHeaderSlidesOutWhenAViewChangeStartsAndBackInWhenTh
     ASSERT_TRUE(Hud()->IsShown()) << "home has animated in";
     EXPECT_FLOAT_EQ(HudY(), PersistentHUD::HUD_IN_Y_POSITION);
     const size_t slidesBefore = TraceLines("hud").size();
-    Send(N::VIEW_MANAGER_LOAD_VIEW, Mvc::Body(std::make_shared<ViewToken>(ViewName::WorldMap, ViewToken::Steps{})));
+    Send(N::VIEW_MANAGER_LOAD_VIEW,
+         Mvc::Body(std::make_shared<ViewToken>(ViewName::WorldMap, ViewToken::Steps{})));
     // The header starts up as the change starts and turns back once the map is in (without a
     // service the map comes in at once, with its error dialog, so the header barely leaves).
     float highest = HudY();
     ASSERT_TRUE(_app.RunUntil(
         [&] {
             highest = std::max(highest, HudY());
-            return ViewManager::CurrentViewName() == ViewName::WorldMap && !ViewManager::CurrentlyTransitioning() &&
-                   !Hud()->IsMoving();
+            return ViewManager::CurrentViewName() == ViewName::WorldMap &&
+                   !ViewManager::CurrentlyTransitioning() && !Hud()->IsMoving();
         },
         20));
     EXPECT_GT(highest, PersistentHUD::HUD_IN_Y_POSITION);
@@ -179,13 +191,14 @@ TEST_F(PersistentHUDTest, TheTokenTossHidesTheHeaderAndOnlyTheMapOrHomeBringsItB
     for (const Case& c : cases) {
         const int slidOut = _watch->slidOut;
         SendView(c.notification, c.view);
-        EXPECT_EQ(_watch->slidOut - slidOut, c.notification == std::string(N::VIEW_MANAGER_VIEW_ADDED) &&
-                                                     c.view == ViewName::TokenToss)
+        EXPECT_EQ(_watch->slidOut - slidOut,
+                  c.notification == std::string(N::VIEW_MANAGER_VIEW_ADDED) && c.view == ViewName::TokenToss)
             << "the side menu hides with the header";
         Run(PersistentHUD::HUD_ANIMATE_TIME + 0.1);
         const std::string where = std::string(c.notification) + " " + FrameworkEnums::Name(c.view);
         EXPECT_EQ(Hud()->IsShown(), c.shown) << where;
-        EXPECT_FLOAT_EQ(HudY(), c.shown ? PersistentHUD::HUD_IN_Y_POSITION : PersistentHUD::HUD_OUT_Y_POSITION)
+        EXPECT_FLOAT_EQ(HudY(),
+                        c.shown ? PersistentHUD::HUD_IN_Y_POSITION : PersistentHUD::HUD_OUT_Y_POSITION)
             << where;
         auto* group = Hud()->gameObject()->GetComponent<Engine::CanvasGroup>();
         EXPECT_FLOAT_EQ(group->alpha(), c.shown ? 1.0f : 0.0f) << where;
@@ -249,7 +262,8 @@ TEST_F(PersistentHUDTest, TheLinksOpenTheirPagesInTheWebView) {
     HudButton(panel + "ButtonPrivacy")->onClick().Invoke();
     std::vector<std::string> opened;
     for (const auto& line : TraceLines("open-url")) opened.push_back(line.value("url", ""));
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://127.0.0.1:8443/rules/1012", "https://127.0.0.1:8443/facts/1012"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://127.0.0.1:8443/rules/1012",
+                                                "https://127.0.0.1:8443/facts/1012"}));
 
     Send(N::QEL_URLS_LOADED, Mvc::Body("https://elsewhere.test/"));
     EXPECT_EQ(Hud()->OfficialRulesUrl(), "") << "a body of another kind sets none";
