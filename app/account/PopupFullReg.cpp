@@ -11,9 +11,9 @@
 #include "app/frame/RDebug.h"
 #include "app/frame/RegistrationAccess.h"
 #include "app/messages/ApiConstants.h"
+#include "app/ui/WebViewHandler.h"
 #include "app/views/ViewManager.h"
 #include "engine/layout/FieldBinder.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
 
 namespace Obrin::QELWorld {
@@ -100,7 +100,8 @@ void PopupFullReg::Hook() {
         _closeListener = close->onClick().AddListener([self] {
             if (PopupFullReg* popup = self.Get()) popup->OnCloseButtonSelected();
         });
-    // The ad-preference page has no address of its own in this app yet: its button stays unhooked.
+    // The ad-preference page's address is made above this library (by the side menu's privacy
+    // service): its button, where a layout has one, stays unhooked.
     _links = {{&_privacyPolicyButton, &FullRegPrivacyAddress},
               {&_termsOfUseButton, &FullRegTermsAddress},
               {&_doNotSellButton, &FullRegDoNotSellAddress}};
@@ -108,8 +109,7 @@ void PopupFullReg::Hook() {
         if (Engine::Button* button = link.button->Get()) {
             auto address = link.address;
             link.listener = button->onClick().AddListener([address] {
-                std::string page = address();
-                if (!page.empty()) Engine::UrlOpener::Open(page);
+                if (WebViewHandler* pages = WebViewHandler::Instance()) pages->OpenURL(address());
             });
         }
 }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/account/AccountLibrary.h"
-#include "app/account/FullRegRegistration.h"
 #include "engine/anim/TweenEngine.h"
 #include "engine/core/Props.h"
 #include "engine/core/Settings.h"
@@ -36,7 +35,6 @@ protected:
         static const bool registered = [] {
             Engine::RegisterUiComponents(Engine::ComponentRegistry::Instance());
             Obrin::QELWorld::AccountLibrary().registerComponents();
-            Obrin::QELWorld::RegisterFullRegComponents();
             return true;
         }();
         (void)registered;

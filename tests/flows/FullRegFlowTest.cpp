@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/account/FullRegRegistration.h"
 #include "app/account/PopupDateSelection.h"
 #include "app/account/PopupFullReg.h"
 #include "app/account/QelButton.h"
@@ -182,10 +181,7 @@ TEST_F(FullRegFlowTest, TheServicesAddressIsOfferedTakenOverAndTheMemberIsFullyR
               0)
         << out;
     auto events = std::make_shared<FullRegEvents>();
-    Launch([&] {
-        RegisterFullRegComponents();
-        Mvc::Facade::Instance().RegisterMediator(events);
-    });
+    Launch([&] { Mvc::Facade::Instance().RegisterMediator(events); });
     ASSERT_TRUE(RunToHome());
     ASSERT_TRUE(AuthDataManager::Existing()->HasAuthTicket());
 
@@ -269,7 +265,7 @@ TEST_F(FullRegFlowTest, WithTheServiceGoneTheErrorDialogOpensOverTheFormWhichSta
     ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out),
               0)
         << out;
-    Launch([] { RegisterFullRegComponents(); });
+    Launch();
     ASSERT_TRUE(RunToHome());
     OpenForm();
     FillValidForm();
@@ -291,7 +287,7 @@ TEST_F(FullRegFlowTest, WithoutAnAuthTicketNothingIsSentAndTheMemberIsAskedToSig
     QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("fullreg-noticket"));
     std::string out;
     ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password}, &out), 0) << out;
-    Launch([] { RegisterFullRegComponents(); });
+    Launch();
     ASSERT_TRUE(RunToHome());
     ASSERT_FALSE(AuthDataManager::Existing()->HasAuthTicket());
     OpenForm();
@@ -317,7 +313,7 @@ TEST_F(FullRegFlowTest, TheCloseButtonAnswersCloseAndLeadsFromHomeToTheMap) {
     ASSERT_EQ(Account({"login", "--email", member.Email, "--password", member.Password, "--remember"}, &out),
               0)
         << out;
-    Launch([] { RegisterFullRegComponents(); });
+    Launch();
     ASSERT_TRUE(RunToHome());
     OpenForm();
     Tap(_popup->gameObject()->Find("Panel/ButtonClose"));
