@@ -57,8 +57,7 @@ TEST_F(AccountProgramFlowTest, ASignInFromTheCommandLineSignsInAgainDuringTheNex
                      Quote(std::string(QEL_BINARY_DIR) + "/StreamingAssets") + Common(),
                  &output);
     ASSERT_EQ(code, 0) << output;
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"POST /v8/authserver/getaccesstoken 200",
-                                                    "POST /v8/auth/login 200"}));
+    EXPECT_EQ(MemberRequests(), (std::vector<std::string>{"POST /v8/auth/login 200"}));
     int login = Find("http", "path", "/v8/auth/login");
     ASSERT_GE(login, 0);
     EXPECT_GT(Find("view", "name", "Home"), login);
@@ -74,7 +73,7 @@ TEST_F(AccountProgramFlowTest, ASignInFromTheCommandLineSignsInAgainDuringTheNex
                      Quote(std::string(QEL_BINARY_DIR) + "/StreamingAssets") + Common(),
                  &output);
     ASSERT_EQ(code, 0) << output;
-    EXPECT_TRUE(Requests().empty()) << "after the sign-out nobody is signed in at start";
+    EXPECT_TRUE(MemberRequests().empty()) << "after the sign-out nobody is signed in at start";
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ using namespace QelFlowTest;
 
 namespace {
 
-const std::string TOKEN = "POST /v8/authserver/getaccesstoken 200";
 const std::string SPLASH_LOGIN = "POST /v8/auth/login 200";
 const std::string DETAILS = "POST /v8/user/details/all 200";
 
@@ -27,7 +26,7 @@ TEST_F(SplashSignInFlowTest, RememberedCredentialsSignInDuringTheSplashThenHomeI
 
     Launch();
     ASSERT_TRUE(RunToHome());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, SPLASH_LOGIN}));
+    EXPECT_EQ(MemberRequests(), (std::vector<std::string>{SPLASH_LOGIN}));
     int login = Find("http", "path", "/v8/auth/login");
     int home = Find("view", "name", "Home");
     ASSERT_GE(login, 0);
@@ -42,7 +41,7 @@ TEST_F(SplashSignInFlowTest, RememberedCredentialsSignInDuringTheSplashThenHomeI
     ASSERT_EQ(Account({"logout"}, &out), 0) << out;
     Launch();
     ASSERT_TRUE(RunToHome());
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(MemberRequests().empty());
     EXPECT_EQ(AuthDataManager::Instance()->GetMemberDetails(), nullptr);
     EXPECT_TRUE(AuthDataManager::Instance()->GMT().empty());
 }
@@ -51,14 +50,14 @@ TEST_F(SplashSignInFlowTest, AWrongStoredPasswordFailsOnceAndIsNotTriedAgain) {
     QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("wrong"));
     Launch([&] { StoredCredentials::Save(member.Email, "not-the-password"); });
     ASSERT_TRUE(RunToHome());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, SPLASH_LOGIN}))
+    EXPECT_EQ(MemberRequests(), (std::vector<std::string>{SPLASH_LOGIN}))
         << "a refused sign-in is still a 200 reply";
     EXPECT_FALSE(StoredCredentials::SignInAtStart());
     EXPECT_EQ(AuthDataManager::Existing()->GetMemberDetails(), nullptr);
 
     Launch();
     ASSERT_TRUE(RunToHome());
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(MemberRequests().empty());
 }
 
 TEST_F(SplashSignInFlowTest, TheStoredMemberIdentifiersSignInWithoutAPassword) {
@@ -68,7 +67,7 @@ TEST_F(SplashSignInFlowTest, TheStoredMemberIdentifiersSignInWithoutAPassword) {
 
     Launch();
     ASSERT_TRUE(RunToHome());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, DETAILS}));
+    EXPECT_EQ(MemberRequests(), (std::vector<std::string>{DETAILS}));
     AuthDataManager* api = AuthDataManager::Existing();
     ASSERT_NE(api, nullptr);
     EXPECT_TRUE(api->AutoLoggedIn());
@@ -87,7 +86,7 @@ TEST_F(SplashSignInFlowTest, LaunchLinkSignInDataComesBeforeStoredCredentials) {
 
     Launch([&] { ASSERT_TRUE(PromoManager::Create()->SetAutoLoginData(linked.Emh, linked.Gmt)); });
     ASSERT_TRUE(RunToHome());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, DETAILS}));
+    EXPECT_EQ(MemberRequests(), (std::vector<std::string>{DETAILS}));
     EXPECT_FALSE(PromoManager::Instance()->AutoLoginDataAvailable) << "the data is used once";
     AuthDataManager* api = AuthDataManager::Existing();
     ASSERT_NE(api->GetMemberDetails(), nullptr);
@@ -97,7 +96,7 @@ TEST_F(SplashSignInFlowTest, LaunchLinkSignInDataComesBeforeStoredCredentials) {
     // The linked member is the one remembered now.
     Launch();
     ASSERT_TRUE(RunToHome());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{TOKEN, DETAILS}));
+    EXPECT_EQ(MemberRequests(), (std::vector<std::string>{DETAILS}));
     EXPECT_EQ(AuthDataManager::Existing()->GMT(), linked.Gmt);
 }
 
@@ -115,7 +114,7 @@ TEST_F(SplashSignInFlowTest, LaunchLinkDataOfTheWrongFormIsIgnored) {
         EXPECT_FALSE(promo->AutoLoginDataAvailable);
     });
     ASSERT_TRUE(RunToHome());
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(MemberRequests().empty());
 }
 
 }  // namespace

@@ -86,6 +86,14 @@ std::vector<std::string> AppFlow::Requests() const {
     return requests;
 }
 
+std::vector<std::string> AppFlow::MemberRequests() const {
+    std::vector<std::string> requests;
+    for (const std::string& request : Requests())
+        if (request.find(" /v8/auth/") != std::string::npos || request.find(" /v8/user/") != std::string::npos)
+            requests.push_back(request);
+    return requests;
+}
+
 int AppFlow::Find(const std::string& pKind, const std::string& pKey, const std::string& pValue,
                   int pFrom) const {
     auto lines = Trace();

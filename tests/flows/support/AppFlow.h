@@ -39,6 +39,9 @@ protected:
     std::vector<Json> Trace() const;
     // The "http" lines of the service's API in the trace, as "METHOD /path status".
     std::vector<std::string> Requests() const;
+    // Of those, the sign-in and member requests ("/v8/auth/…", "/v8/user/…"): what a sign-in sends,
+    // without the header's and the map's own requests.
+    std::vector<std::string> MemberRequests() const;
     // Index of the first trace line of this kind whose member pKey equals pValue; -1 when none.
     int Find(const std::string& pKind, const std::string& pKey, const std::string& pValue,
              int pFrom = 0) const;
