@@ -5,8 +5,8 @@
 #include "app/frame/Constants.h"
 #include "app/frame/Mediator.h"
 #include "app/frame/PopupToken.h"
+#include "app/ui/WebViewHandler.h"
 #include "engine/layout/FieldBinder.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -107,7 +107,7 @@ void PopupEmailResetConfirm::OnClose() {
 
 void PopupEmailResetConfirm::OpenPage(const std::string& pAddress) {
     TapSound();
-    Engine::UrlOpener::Open(pAddress);
+    if (WebViewHandler* pages = WebViewHandler::Instance()) pages->OpenURL(pAddress);
 }
 
 void PopupEmailResetConfirm::OnTerms() { OpenPage(Constants::TERMS_URL()); }

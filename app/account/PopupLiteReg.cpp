@@ -10,8 +10,8 @@
 #include "app/frame/Mediator.h"
 #include "app/frame/RegistrationAccess.h"
 #include "app/messages/ApiConstants.h"
+#include "app/ui/WebViewHandler.h"
 #include "engine/layout/FieldBinder.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -313,7 +313,7 @@ void PopupLiteReg::RequestClose() {
 
 void PopupLiteReg::OpenPage(const std::string& pAddress) {
     TapSound();
-    Engine::UrlOpener::Open(pAddress);
+    if (WebViewHandler* pages = WebViewHandler::Instance()) pages->OpenURL(pAddress);
 }
 
 void PopupLiteReg::OnPrivacy() { OpenPage(Constants::PRIVACY_URL()); }
