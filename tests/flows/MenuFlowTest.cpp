@@ -1,14 +1,17 @@
 // The side menu in the booted app against the real service, opened with the header's menu
 // button: the help, privacy and terms pages from the game data open in the web view above it, an
 // http:// page from the game data is refused and logged, and the sign-out signs the member out
-// here and at the service, so that the next start signs nobody in.
+// here and at the service, so that the next start signs nobody in; the sound switch silences the
+// mix and brings it back, and what it stored holds at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/api/AuthDataManager.h"
 #include "app/api/SessionKeys.h"
+#include "app/audio/AudioManager.h"
 #include "app/frame/Constants.h"
 #include "app/hud/HamburgerMenuController.h"
 #include "app/hud/PersistentHUD.h"
@@ -16,10 +19,12 @@
 #include "app/launch/ScriptRunner.h"
 #include "app/views/ViewManager.h"
 #include "app/world/ViewWorldMap.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/layout/Template.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/platform/WebView.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/flows/support/AppFlow.h"
 #include "tests/support/Pointer.h"
@@ -62,8 +67,10 @@ protected:
     void Tap(Engine::GameObject* pNode) {
         ASSERT_NE(pNode, nullptr);
         QelTest::TapObject(pNode);
-        ASSERT_TRUE(RunUntil([this] { return !_menu->IsMoving(); }, 2));
+        // The next frames route the press and the release.
         _app->StepFrame();
+        _app->StepFrame();
+        ASSERT_TRUE(RunUntil([this] { return !_menu->IsMoving(); }, 2));
     }
     void OpenMenu() {
         ASSERT_NO_FATAL_FAILURE(Tap(PersistentHUD::Existing()->gameObject()->Find("Header/ButtonMenu")));
@@ -102,6 +109,22 @@ protected:
         ASSERT_TRUE(RunUntil([] { return Engine::WebView::OpenCount() == 0; }, 2));
     }
 
+    // The loudest moment of the mix over the next pSeconds (from the next frame's mix on).
+    float PeakOver(double pSeconds) {
+        _app->StepFrame();
+        float peak = 0;
+        RunUntil(
+            [&peak] {
+                peak = std::max(peak, Engine::AudioSystem::Default().LastPeak());
+                return false;
+            },
+            pSeconds);
+        return peak;
+    }
+    static float Stored(Obrin::Core::AudioManager::AudioSettings pSetting) {
+        return Engine::PlayerPrefs::GetFloat(Obrin::Core::AudioManager::SettingKey(pSetting), -1);
+    }
+
     HamburgerMenuController* _menu = nullptr;
 };
 
@@ -128,6 +151,34 @@ TEST_F(MenuFlowTest, TheHelpPrivacyAndTermsOptionsOpenTheGameDatasPagesAboveTheM
     EXPECT_EQ(Options(), (std::vector<std::string>{"FAQ", "Privacy Policy", "Terms of Use", "Ad Preferences"}));
     for (const Json& line : Trace())
         EXPECT_EQ(line.dump().find(TrustArcManager::TRUSTE_ACCESS_TOKEN), std::string::npos) << line.dump();
+}
+
+TEST_F(MenuFlowTest, TheSoundSwitchSilencesTheMixAndTurnsItBackOnAndTheNextStartKeepsIt) {
+    using Setting = Obrin::Core::AudioManager::AudioSettings;
+    constexpr float AUDIBLE = 0.01f, SILENT = 0.001f;
+    ASSERT_NO_FATAL_FAILURE(LaunchToMap());
+    ASSERT_NO_FATAL_FAILURE(OpenMenu());
+    EXPECT_GT(PeakOver(1), AUDIBLE) << "the map's music plays";
+
+    ASSERT_NO_FATAL_FAILURE(TapOption("Menu/Sound"));
+    EXPECT_LT(PeakOver(2), SILENT);
+    EXPECT_EQ(Stored(Setting::MUSIC_VOL), 0);
+    EXPECT_EQ(Stored(Setting::SOUND_VOL), 0);
+    ASSERT_NO_FATAL_FAILURE(TapOption("Menu/Sound"));
+    EXPECT_GT(PeakOver(1), AUDIBLE);
+    EXPECT_EQ(Stored(Setting::MUSIC_VOL), 1);
+    EXPECT_EQ(Stored(Setting::SOUND_VOL), 1);
+    ASSERT_NO_FATAL_FAILURE(TapOption("Menu/Sound"));
+    EXPECT_EQ(Options(), (std::vector<std::string>{"Sound OFF", "Sound ON", "Sound OFF"}));
+    EXPECT_TRUE(_menu->IsShown()) << "the switch keeps the menu open";
+
+    Quit();
+    ASSERT_NO_FATAL_FAILURE(LaunchToMap());
+    EXPECT_EQ(Stored(Setting::MUSIC_VOL), 0);
+    EXPECT_EQ(Obrin::Core::AudioManager::BGM()->GetBaseVolume(), 0) << "the stored volumes apply from the start";
+    EXPECT_LT(PeakOver(2), SILENT);
+    ASSERT_NO_FATAL_FAILURE(OpenMenu());
+    EXPECT_EQ(MenuNode("Menu/Sound/Switch")->GetComponent<Engine::Slider>()->value(), 0) << "the switch shows it off";
 }
 
 // The service names its pages on a plain-HTTP address.
