@@ -1,6 +1,7 @@
 #include "app/sweeps/PopupEntryFlow.h"
 
 #include "app/api/AuthDataManager.h"
+#include "app/api/KeyHash.h"
 #include "app/api/ServiceErrorPopup.h"
 #include "app/frame/Constants.h"
 #include "app/frame/Mediator.h"
@@ -370,7 +371,7 @@ void PopupEntryFlow::EntryComplete() {
         request.Gmt = gmt;
         request.GameId = std::to_string(_sweepId);
         request.DeviceType = "mobile";
-        const int count = Engine::PlayerPrefs::GetInt(SweepsKey(_sweepId, emh), 0);
+        const int count = Engine::PlayerPrefs::GetInt(SweepsKey(_sweepId, Sha256Hex(emh)), 0);
         TrackEvent("CatchAll_SweepsEntry", {{"Name", _sweepName}, {"Count", std::to_string(count)}});
         TrackAttribution(ATTR_SWEEPS_ENTRY);
         api->GameSweepstakesStart(request, RequestCallbackDelegate::Bound(this, [this](const ApiData& pData, bool pSuccess,
@@ -389,7 +390,7 @@ void PopupEntryFlow::HandleEntryResponse(const ApiData& pData, bool pSuccess, co
                                    {"sweepstakes", static_cast<double>(_sweepId)}});
     if (entered && api) {
         // Only an entry the service took is counted.
-        const std::string key = SweepsKey(_sweepId, api->EMH());
+        const std::string key = SweepsKey(_sweepId, Sha256Hex(api->EMH()));
         Engine::PlayerPrefs::SetInt(key, Engine::PlayerPrefs::GetInt(key, 0) + 1);
         Engine::PlayerPrefs::Save();
         api->SetSweepsEntries(api->SweepsEntries() + 1);

@@ -46,8 +46,9 @@ public:
     static constexpr const char* ATTR_SWEEPS_ALL_LOCATIONS_COMPLETE = "Sweeps_AllLocations_Complete";
     static constexpr const char* ATTR_ALL_LOCATIONS_ALL_COMPLETE = "AllComplete_AllLocations";
 
-    // The stored entry count's key for a sweepstakes and a member's e-mail hash.
-    static std::string SweepsKey(int pSweepId, const std::string& pEmailHash);
+    // The stored entry count's key for a sweepstakes and a member: pMemberKey is the hash of the
+    // member's e-mail hash (Sha256Hex), so that the preference file holds no member identifier.
+    static std::string SweepsKey(int pSweepId, const std::string& pMemberKey);
 
     void ExitStasis(std::shared_ptr<PopupToken> pToken, IPopupBlackout* pBlackout) override;
     void EnterStasis() override;

@@ -1,6 +1,7 @@
 #include "app/world/WorldContainer.h"
 
 #include "app/api/AuthDataManager.h"
+#include "app/api/KeyHash.h"
 #include "app/frame/RDebug.h"
 #include "engine/anim/TweenEngine.h"
 #include "engine/core/Props.h"
@@ -131,8 +132,9 @@ void WorldContainer::SetMemberHashSource(std::function<std::string()> pSource) {
 
 std::string WorldContainer::MemberHash() {
     if (MemberHashSource()) return MemberHashSource()();
+    // A hash of the e-mail hash: the preference file holds no member identifier.
     AuthDataManager* auth = AuthDataManager::Existing();
-    return auth ? auth->EMH() : std::string();
+    return auth && !auth->EMH().empty() ? Sha256Hex(auth->EMH()) : std::string();
 }
 
 bool WorldContainer::UnlockNodes() {

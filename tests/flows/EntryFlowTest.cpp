@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/api/AuthDataManager.h"
+#include "app/api/KeyHash.h"
 #include "app/frame/Notifications.h"
 #include "app/frame/PopupToken.h"
 #include "app/model/PopupEntryFlowToken.h"
@@ -126,7 +129,7 @@ protected:
         return at < 0 ? -1 : Trace()[static_cast<size_t>(at)].value("t", -1.0);
     }
     static int StoredCount() {
-        return Engine::PlayerPrefs::GetInt(PopupEntryFlow::SweepsKey(FIRST_SWEEPSTAKES, AuthDataManager::Existing()->EMH()), 0);
+        return Engine::PlayerPrefs::GetInt(PopupEntryFlow::SweepsKey(FIRST_SWEEPSTAKES, Sha256Hex(AuthDataManager::Existing()->EMH())), 0);
     }
 
     std::vector<std::string> _adSettings;
@@ -162,6 +165,11 @@ TEST_F(EntryFlowTest, AFullMembersEntryShowsOneAdPerActionThenIsSubmittedCounted
     EXPECT_EQ(_answers, 1);
     EXPECT_EQ(StoredCount(), 1);
     EXPECT_EQ(AuthDataManager::Existing()->SweepsEntries(), entriesBefore + 1);
+    Engine::PlayerPrefs::Save();
+    std::ifstream prefs(_state + "/prefs.json");
+    const std::string stored((std::istreambuf_iterator<char>(prefs)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find(AuthDataManager::Existing()->EMH()), std::string::npos) << "no member identifier in a key";
     EXPECT_TRUE(RunUntil([] { return QelTest::MapNode(0, 0) && QelTest::MapNode(0, 0)->IsEntrySubmitted(); }, 20))
         << "the check mark after the reload";
 }
