@@ -1,8 +1,9 @@
 // The side menu in the booted app against the real service, opened with the header's menu
-// button: the help, privacy and terms pages from the game data open in the web view above it, an
-// http:// page from the game data is refused and logged, and the sign-out signs the member out
-// here and at the service, so that the next start signs nobody in; the sound switch silences the
-// mix and brings it back, and what it stored holds at the next start.
+// button: the help, privacy and terms pages from the game data open in the web view above it, and
+// the menu goes when the header slides out at a view change; an http:// page from the game data
+// is refused and logged; the sign-out signs the member out here and at the service, so that the
+// next start signs nobody in; the sound switch silences the mix and brings it back, and what it
+// stored holds at the next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "app/api/SessionKeys.h"
 #include "app/audio/AudioManager.h"
 #include "app/frame/Constants.h"
+#include "app/frame/Notifications.h"
+#include "app/frame/ViewToken.h"
 #include "app/hud/HamburgerMenuController.h"
 #include "app/hud/PersistentHUD.h"
 #include "app/hud/TrustArcManager.h"
@@ -26,6 +29,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "mvc/Facade.h"
 #include "tests/flows/support/AppFlow.h"
 #include "tests/support/Pointer.h"
 
@@ -151,6 +155,12 @@ TEST_F(MenuFlowTest, TheHelpPrivacyAndTermsOptionsOpenTheGameDatasPagesAboveTheM
     EXPECT_EQ(Options(), (std::vector<std::string>{"FAQ", "Privacy Policy", "Terms of Use", "Ad Preferences"}));
     for (const Json& line : Trace())
         EXPECT_EQ(line.dump().find(TrustArcManager::TRUSTE_ACCESS_TOKEN), std::string::npos) << line.dump();
+
+    // A view change slides the header out, and the open menu goes with it.
+    Mvc::Facade::Instance().SendNotification(Notifications::VIEW_MANAGER_LOAD_VIEW,
+                                             Mvc::Body(std::make_shared<ViewToken>(ViewName::Home, ViewToken::Steps{})));
+    EXPECT_FALSE(_menu->IsShown());
+    EXPECT_GE(Find("notification", "name", "HudSlidOut"), 0);
 }
 
 TEST_F(MenuFlowTest, TheSoundSwitchSilencesTheMixAndTurnsItBackOnAndTheNextStartKeepsIt) {
