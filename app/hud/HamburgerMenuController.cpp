@@ -113,7 +113,8 @@ void HamburgerMenuController::ShowMenu() {
     _shown = true;
     SetBlocking(true);
     StopMovements();
-    _blockerTween = Engine::TweenColor(_inputBlocker.Get(), BLOCKER_SHOWN_COLOR, MENU_ANIMATE_TIME).SetUpdate(true);
+    _blockerTween =
+        Engine::TweenColor(_inputBlocker.Get(), BLOCKER_SHOWN_COLOR, MENU_ANIMATE_TIME).SetUpdate(true);
     _menuTween = Engine::TweenAnchorPosX(_menu.Get(), MenuX(MENU_OUT_POS), MENU_ANIMATE_TIME)
                      .SetEase(Engine::Ease::InBack)
                      .SetUpdate(true);
@@ -127,7 +128,8 @@ void HamburgerMenuController::HideMenu() {
     _shown = false;
     SetBlocking(false);
     StopMovements();
-    _blockerTween = Engine::TweenColor(_inputBlocker.Get(), BLOCKER_HIDDEN_COLOR, MENU_ANIMATE_TIME).SetUpdate(true);
+    _blockerTween =
+        Engine::TweenColor(_inputBlocker.Get(), BLOCKER_HIDDEN_COLOR, MENU_ANIMATE_TIME).SetUpdate(true);
     _menuTween = Engine::TweenAnchorPosX(_menu.Get(), MenuX(MENU_IN_POS), MENU_ANIMATE_TIME)
                      .SetEase(Engine::Ease::OutBack)
                      .SetUpdate(true);

@@ -38,7 +38,8 @@ void HamburgerMenuController::OpenPage(const std::string& pAddress) {
 void HamburgerMenuController::OnSignIn() {
     RegistrationAccess::LiteRegPath = SIGN_IN_ACCESS_PATH;
     if (_mediator)
-        _mediator->RequestPopup(std::make_shared<PopupLiteRegToken>(PopupName::PopupLiteReg, nullptr, LiteRegState::SignIn));
+        _mediator->RequestPopup(
+            std::make_shared<PopupLiteRegToken>(PopupName::PopupLiteReg, nullptr, LiteRegState::SignIn));
     HideMenu();
     Report(OPTION_SIGN_IN);
 }
@@ -52,7 +53,8 @@ void HamburgerMenuController::OnSignOut() {
 }
 
 void HamburgerMenuController::OnHome() {
-    if (_mediator) _mediator->RequestLoadView(std::make_shared<ViewToken>(ViewName::WorldMap, ViewToken::Steps{}));
+    if (_mediator)
+        _mediator->RequestLoadView(std::make_shared<ViewToken>(ViewName::WorldMap, ViewToken::Steps{}));
     HideMenu();
     Report(OPTION_HOME);
 }

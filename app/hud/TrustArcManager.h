@@ -8,7 +8,8 @@ namespace Obrin::QELWorld {
 
 class TrustArcManager {
 public:
-    static constexpr const char* PAGE_PATH = "/mobile/preferences/pub/sol?pid={0}&aid={1}&cid={2}&gaid={3}&uid={4}";
+    static constexpr const char* PAGE_PATH =
+        "/mobile/preferences/pub/sol?pid={0}&aid={1}&cid={2}&gaid={3}&uid={4}";
 
     static constexpr const char* HOST_SETTING = "trustarc.host";
     static constexpr const char* CLIENT_ID_SETTING = "trustarc.clientId";

@@ -47,8 +47,8 @@ protected:
         Launch([] { Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1); });
         ASSERT_TRUE(RunUntil([] {
             PersistentHUD* hud = PersistentHUD::Existing();
-            return ViewManager::CurrentViewName() == ViewName::WorldMap && !ViewManager::CurrentlyTransitioning() &&
-                   hud && hud->IsShown() && !hud->IsMoving();
+            return ViewManager::CurrentViewName() == ViewName::WorldMap &&
+                   !ViewManager::CurrentlyTransitioning() && hud && hud->IsShown() && !hud->IsMoving();
         }));
         ASSERT_NO_FATAL_FAILURE(FindMenu());
     }
@@ -78,7 +78,8 @@ protected:
     }
     void OpenMenu() {
         ASSERT_NO_FATAL_FAILURE(Tap(PersistentHUD::Existing()->gameObject()->Find("Header/ButtonMenu")));
-        ASSERT_TRUE(RunUntil([this] { return _menu->IsShown() && !_menu->IsMoving(); }, 2)) << "the menu came out";
+        ASSERT_TRUE(RunUntil([this] { return _menu->IsShown() && !_menu->IsMoving(); }, 2))
+            << "the menu came out";
     }
     void TapOption(const std::string& pPath) { ASSERT_NO_FATAL_FAILURE(Tap(MenuNode(pPath))); }
     Engine::GameObject* MenuNode(const std::string& pPath) const { return _menu->gameObject()->Find(pPath); }
@@ -101,8 +102,8 @@ protected:
     std::vector<std::string> Options() const {
         std::vector<std::string> options;
         for (const Json& line : Trace())
-            if (line.value("kind", "") == "notification" && line.value("name", "") == "HudMenuOptionSelected" &&
-                line["value"].is_string())
+            if (line.value("kind", "") == "notification" &&
+                line.value("name", "") == "HudMenuOptionSelected" && line["value"].is_string())
                 options.push_back(line["value"].get<std::string>());
         return options;
     }
@@ -150,15 +151,17 @@ TEST_F(MenuFlowTest, TheHelpPrivacyAndTermsOptionsOpenTheGameDatasPagesAboveTheM
         EXPECT_TRUE(_menu->IsShown());
     }
     const std::string adPreferences = Engine::UrlOpener::WithoutQuery(TrustArcManager::GetURL());
-    EXPECT_EQ(Values("open-url", "url"),
-              (std::vector<std::string>{service + "help", service + "privacy", service + "terms", adPreferences}));
-    EXPECT_EQ(Options(), (std::vector<std::string>{"FAQ", "Privacy Policy", "Terms of Use", "Ad Preferences"}));
+    EXPECT_EQ(Values("open-url", "url"), (std::vector<std::string>{service + "help", service + "privacy",
+                                                                   service + "terms", adPreferences}));
+    EXPECT_EQ(Options(),
+              (std::vector<std::string>{"FAQ", "Privacy Policy", "Terms of Use", "Ad Preferences"}));
     for (const Json& line : Trace())
         EXPECT_EQ(line.dump().find(TrustArcManager::TRUSTE_ACCESS_TOKEN), std::string::npos) << line.dump();
 
     // A view change slides the header out, and the open menu goes with it.
-    Mvc::Facade::Instance().SendNotification(Notifications::VIEW_MANAGER_LOAD_VIEW,
-                                             Mvc::Body(std::make_shared<ViewToken>(ViewName::Home, ViewToken::Steps{})));
+    Mvc::Facade::Instance().SendNotification(
+        Notifications::VIEW_MANAGER_LOAD_VIEW,
+        Mvc::Body(std::make_shared<ViewToken>(ViewName::Home, ViewToken::Steps{})));
     EXPECT_FALSE(_menu->IsShown());
     EXPECT_GE(Find("notification", "name", "HudSlidOut"), 0);
 }
@@ -185,16 +188,20 @@ TEST_F(MenuFlowTest, TheSoundSwitchSilencesTheMixAndTurnsItBackOnAndTheNextStart
     Quit();
     ASSERT_NO_FATAL_FAILURE(LaunchToMap());
     EXPECT_EQ(Stored(Setting::MUSIC_VOL), 0);
-    EXPECT_EQ(Obrin::Core::AudioManager::BGM()->GetBaseVolume(), 0) << "the stored volumes apply from the start";
+    EXPECT_EQ(Obrin::Core::AudioManager::BGM()->GetBaseVolume(), 0)
+        << "the stored volumes apply from the start";
     EXPECT_LT(PeakOver(2), SILENT);
     ASSERT_NO_FATAL_FAILURE(OpenMenu());
-    EXPECT_EQ(MenuNode("Menu/Sound/Switch")->GetComponent<Engine::Slider>()->value(), 0) << "the switch shows it off";
+    EXPECT_EQ(MenuNode("Menu/Sound/Switch")->GetComponent<Engine::Slider>()->value(), 0)
+        << "the switch shows it off";
 }
 
 // The service names its pages on a plain-HTTP address.
 class MenuFlowHttpPagesTest : public MenuFlowTest {
 protected:
-    std::vector<std::string> ServiceSettings() const override { return {"server.publicUrl=http://pages.qelworld.test/"}; }
+    std::vector<std::string> ServiceSettings() const override {
+        return {"server.publicUrl=http://pages.qelworld.test/"};
+    }
 };
 
 TEST_F(MenuFlowHttpPagesTest, AnHttpPageFromTheGameDataIsRefusedAndLogged) {
@@ -206,14 +213,18 @@ TEST_F(MenuFlowHttpPagesTest, AnHttpPageFromTheGameDataIsRefusedAndLogged) {
     EXPECT_TRUE(Values("open-url", "url").empty());
     bool logged = false;
     for (const std::string& text : Values("log", "text"))
-        logged = logged || text.find("refused to open 'http://pages.qelworld.test/help'") != std::string::npos;
+        logged =
+            logged || text.find("refused to open 'http://pages.qelworld.test/help'") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_TRUE(_menu->IsShown());
 }
 
 TEST_F(MenuFlowTest, SignOutFromTheMenuSignsTheMemberOutHereAndAtTheService) {
     std::string out;
-    ASSERT_EQ(Account({"login", "--email", "player@qelworld.test", "--password", "Explorer#2024", "--remember"}, &out), 0)
+    ASSERT_EQ(
+        Account({"login", "--email", "player@qelworld.test", "--password", "Explorer#2024", "--remember"},
+                &out),
+        0)
         << out;
     ASSERT_NO_FATAL_FAILURE(LaunchToMap());
     ASSERT_TRUE(RunUntil([] { return AuthDataManager::Existing()->GetMemberDetails() != nullptr; }, 10));
@@ -227,7 +238,8 @@ TEST_F(MenuFlowTest, SignOutFromTheMenuSignsTheMemberOutHereAndAtTheService) {
     ASSERT_NO_FATAL_FAILURE(TapOption("Menu/SignOutGroup/SignOut"));
     EXPECT_FALSE(_menu->IsShown());
     ASSERT_TRUE(RunUntil([this] { return Find("http", "path", "/v8/auth/logout") >= 0; }, 10));
-    EXPECT_EQ(Trace()[static_cast<size_t>(Find("http", "path", "/v8/auth/logout"))].value("status", 0.0), 200);
+    EXPECT_EQ(Trace()[static_cast<size_t>(Find("http", "path", "/v8/auth/logout"))].value("status", 0.0),
+              200);
     EXPECT_EQ(AuthDataManager::Existing()->GetMemberDetails(), nullptr);
     EXPECT_TRUE(AuthDataManager::Existing()->EMH().empty());
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(SessionKeys::IS_LOGIN_KEY, -1), 0);
@@ -236,8 +248,8 @@ TEST_F(MenuFlowTest, SignOutFromTheMenuSignsTheMemberOutHereAndAtTheService) {
     // The map comes back for a guest, and so does the sign-in.
     ASSERT_TRUE(RunUntil([] {
         PersistentHUD* hud = PersistentHUD::Existing();
-        return ViewManager::CurrentViewName() == ViewName::WorldMap && !ViewManager::CurrentlyTransitioning() &&
-               hud->IsShown() && !hud->IsMoving();
+        return ViewManager::CurrentViewName() == ViewName::WorldMap &&
+               !ViewManager::CurrentlyTransitioning() && hud->IsShown() && !hud->IsMoving();
     }));
     ASSERT_NO_FATAL_FAILURE(OpenMenu());
     EXPECT_TRUE(MenuActive("Menu/Account/SignIn"));

@@ -60,7 +60,8 @@ public:
         sent.push_back(name);
         if (auto popup = pNotification.GetBody().As<PopupToken>()) popups.push_back(popup);
         if (auto view = pNotification.GetBody().As<ViewToken>()) views.push_back(view);
-        if (const std::string* text = pNotification.GetBody().AsString(); text && name == N::HUD_MENU_OPTION_SELECTED)
+        if (const std::string* text = pNotification.GetBody().AsString();
+            text && name == N::HUD_MENU_OPTION_SELECTED)
             options.push_back(*text);
     }
     std::vector<std::string> sent, options;
@@ -75,8 +76,8 @@ protected:
 
     void SetUp() override {
         static std::atomic<int> counter{0};
-        _prefsFile = (fs::temp_directory_path() /
-                      ("qel-menu-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".json"))
+        _prefsFile = (fs::temp_directory_path() / ("qel-menu-prefs-" + std::to_string(::getpid()) + "-" +
+                                                   std::to_string(counter++) + ".json"))
                          .string();
         Engine::Resources::SetDataFolder(std::string(QEL_SOURCE_DIR) + "/data");
         static const bool registered = [] {
@@ -92,11 +93,13 @@ protected:
         Engine::PlayerPrefs::DeleteAll();
         RDebug::logFilter = RDebug::Logs | RDebug::Warnings;
         Engine::Log::SetConsoleEnabled(false);
-        _logObserver = Engine::Log::AddObserver([this](Engine::LogLevel, const std::string& pText) { log.push_back(pText); });
+        _logObserver = Engine::Log::AddObserver(
+            [this](Engine::LogLevel, const std::string& pText) { log.push_back(pText); });
         // The pages' handler of the last test went with its world.
         WebViewHandler::applicationIsQuitting = false;
         Engine::UrlOpener::SetHeadless(true);
-        Engine::UrlOpener::SetHeadlessRecorder([this](const std::string& pAddress) { opened.push_back(pAddress); });
+        Engine::UrlOpener::SetHeadlessRecorder(
+            [this](const std::string& pAddress) { opened.push_back(pAddress); });
         Engine::AudioSystem::Default().Open(Engine::AudioBackendKind::Silent, nullptr);
         Engine::GameObject::Create("AudioManager")->AddComponent<Obrin::Core::AudioManager>();
 

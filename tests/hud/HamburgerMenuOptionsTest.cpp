@@ -73,7 +73,10 @@ TEST_F(HamburgerMenuOptionsTest, EachOptionDoesItsActionReportsItsTextAndHidesTh
         {"Menu/FAQ", "FAQ", false, {FAQ}},
         {"Menu/Privacy", "Privacy Policy", false, {PRIVACY}},
         {"Menu/Terms", "Terms of Use", false, {TERMS}},
-        {"Menu/AdPreferences", "Ad Preferences", false, {"https://127.0.0.1:8443/mobile/preferences/pub/sol"}},
+        {"Menu/AdPreferences",
+         "Ad Preferences",
+         false,
+         {"https://127.0.0.1:8443/mobile/preferences/pub/sol"}},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.button);
@@ -124,7 +127,8 @@ TEST_F(HamburgerMenuOptionsTest, SignOutForgetsTheMemberAndStopsTheSignInAtStart
     EXPECT_EQ(std::count(_recorder->sent.begin(), _recorder->sent.end(), N::QEL_PLAYER_LOGOUT), 1);
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(SessionKeys::IS_LOGIN_KEY, -1), 0);
     EXPECT_TRUE(StoredFile().contains(SessionKeys::IS_LOGIN_KEY)) << "the flag is saved at once";
-    EXPECT_EQ(AuthDataManager::Instance()->QueueLength(), 0u) << "nobody was signed in: nothing to tell the service";
+    EXPECT_EQ(AuthDataManager::Instance()->QueueLength(), 0u)
+        << "nobody was signed in: nothing to tell the service";
 }
 
 TEST_F(HamburgerMenuOptionsTest, TheSoundSwitchMutesAndRestoresBothVolumesAndStoresThem) {
@@ -147,8 +151,9 @@ TEST_F(HamburgerMenuOptionsTest, TheSoundSwitchMutesAndRestoresBothVolumesAndSto
         EXPECT_FLOAT_EQ(StoredVolume(Setting::SOUND_VOL), step.volume);
         const std::string shown = step.volume == 0 ? "0" : "1";
         auto logged = [&](const std::string& pText) {
-            return std::any_of(log.begin(), log.end(),
-                               [&](const std::string& pLine) { return pLine.find(pText) != std::string::npos; });
+            return std::any_of(log.begin(), log.end(), [&](const std::string& pLine) {
+                return pLine.find(pText) != std::string::npos;
+            });
         };
         EXPECT_TRUE(logged("BGM Volume Updated: " + shown));
         EXPECT_TRUE(logged("SFX Volume Updated: " + shown));

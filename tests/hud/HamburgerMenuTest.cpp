@@ -16,7 +16,9 @@ using Menu = HamburgerMenuController;
 class HamburgerMenuShowTest : public MenuFixture {
 protected:
     // The menu's place for an offset: measured from the middle of its parent.
-    float Place(float pOffset) const { return pOffset - Engine::RectLayout::Size(Node("Menu")->parent()).x / 2; }
+    float Place(float pOffset) const {
+        return pOffset - Engine::RectLayout::Size(Node("Menu")->parent()).x / 2;
+    }
     void ExpectHidden() {
         EXPECT_FALSE(_menu->IsShown());
         EXPECT_FLOAT_EQ(MenuX(), Place(Menu::MENU_IN_POS));

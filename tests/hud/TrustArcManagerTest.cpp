@@ -42,7 +42,8 @@ protected:
 TEST_F(TrustArcManagerTest, TheAddressCarriesTheClientTheTokensAnEmptyDeviceIdAndTheAppInThatOrder) {
     EXPECT_EQ(TrustArcManager::GetURL(),
               "https://127.0.0.1:8443/mobile/preferences/pub/sol?pid=oio64"
-              "&aid=" + std::string(TrustArcManager::TRUSTE_ACCESS_TOKEN) +
+              "&aid=" +
+                  std::string(TrustArcManager::TRUSTE_ACCESS_TOKEN) +
                   "&cid=" + TrustArcManager::TRUSTE_REFRESH_TOKEN + "&gaid=&uid=qelworldapp01");
 
     Set("trustarc.host=https://consent.privacy.test/");
