@@ -1,10 +1,12 @@
 #include "app/launch/AppLibraries.h"
 
 #include "app/account/AccountLibrary.h"
+#include "app/analytics/AnalyticsLibrary.h"
 #include "app/api/ApiLibrary.h"
 #include "app/assets/AssetsLibrary.h"
 #include "app/audio/AudioLibrary.h"
 #include "app/config/ConfigLibrary.h"
+#include "app/debug/DebugLibrary.h"
 #include "app/game/GameLibrary.h"
 #include "app/hud/HudLibrary.h"
 #include "app/launch/LaunchLibrary.h"
@@ -27,7 +29,7 @@ namespace Obrin::QELWorld {
 const std::vector<AppLibrary>& AppLibraries() {
     static const std::vector<AppLibrary> libraries = {
         AudioLibrary(), AssetsLibrary(), UiLibrary(),   ViewsLibrary(), PopupsLibrary(),
-        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(), SweepsLibrary(), AccountLibrary(), HudLibrary(),
+        ConfigLibrary(), NetLibrary(),   ApiLibrary(), PromoLibrary(), ModelLibrary(), WorldLibrary(), GameLibrary(), SweepsLibrary(), AccountLibrary(), HudLibrary(), AnalyticsLibrary(), DebugLibrary(),
         LaunchLibrary(),
     };
     return libraries;
