@@ -27,6 +27,7 @@
 #include "engine/ui/UiComponents.h"
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
+#include "tests/support/UiFrames.h"
 
 namespace AccountPopupTest {
 
@@ -104,18 +105,8 @@ protected:
         Frames(2);
     }
 
-    static void Frame() {
-        Engine::Time::BeginFrame(FRAME);
-        Engine::EventSystem::Instance().ProcessEvents();
-        Engine::World::Instance().RunUpdate();
-        Engine::TweenEngine::Default().Update(Engine::Time::deltaTime(), Engine::Time::unscaledDeltaTime());
-        Engine::World::Instance().RunLateUpdate();
-        Engine::LayoutRebuilder::RebuildAll();
-        Engine::World::Instance().EndOfFrame();
-    }
-    static void Frames(int pCount) {
-        for (int i = 0; i < pCount; ++i) Frame();
-    }
+    static void Frame() { QelTest::UiFrame(FRAME); }
+    static void Frames(int pCount) { QelTest::UiFrames(pCount); }
     Engine::GameObject* Node(const std::string& pPath) const {
         Engine::GameObject* node = _popup->gameObject()->Find(pPath);
         EXPECT_NE(node, nullptr) << pPath;

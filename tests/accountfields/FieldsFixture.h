@@ -25,6 +25,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiTree.h"
+#include "tests/support/UiFrames.h"
 
 namespace AccountFieldsTest {
 
@@ -83,19 +84,8 @@ protected:
         return node ? node->GetComponent<T>() : nullptr;
     }
 
-    // One frame as the app's loop runs it: input, updates, timed calls, late updates, layout.
-    static void Frame() {
-        Engine::Time::BeginFrame(FRAME);
-        Engine::EventSystem::Instance().ProcessEvents();
-        Engine::World::Instance().RunUpdate();
-        Engine::TweenEngine::Default().Update(Engine::Time::deltaTime(), Engine::Time::unscaledDeltaTime());
-        Engine::World::Instance().RunLateUpdate();
-        Engine::LayoutRebuilder::RebuildAll();
-        Engine::World::Instance().EndOfFrame();
-    }
-    static void Frames(int pCount) {
-        for (int i = 0; i < pCount; ++i) Frame();
-    }
+    static void Frame() { QelTest::UiFrame(FRAME); }
+    static void Frames(int pCount) { QelTest::UiFrames(pCount); }
 
     static void Tap(const Engine::GameObject* pNode) {
         Engine::Vec2 at = Engine::UiTree::ScreenCenter(pNode);

@@ -41,6 +41,7 @@
 #include "engine/ui/UiComponents.h"
 #include "mvc/Facade.h"
 #include "mvc/Mediator.h"
+#include "tests/support/UiFrames.h"
 
 namespace HamburgerMenuTest {
 
@@ -138,18 +139,8 @@ protected:
         fs::remove(_prefsFile, ignored);
     }
 
-    static void Frame() {
-        Engine::Time::BeginFrame(FRAME);
-        Engine::EventSystem::Instance().ProcessEvents();
-        Engine::World::Instance().RunUpdate();
-        Engine::TweenEngine::Default().Update(Engine::Time::deltaTime(), Engine::Time::unscaledDeltaTime());
-        Engine::World::Instance().RunLateUpdate();
-        Engine::LayoutRebuilder::RebuildAll();
-        Engine::World::Instance().EndOfFrame();
-    }
-    static void Frames(int pCount) {
-        for (int i = 0; i < pCount; ++i) Frame();
-    }
+    static void Frame() { QelTest::UiFrame(FRAME); }
+    static void Frames(int pCount) { QelTest::UiFrames(pCount); }
     // Long enough for any of the menu's movements to end.
     static void Settle() { Frames(30); }
 
