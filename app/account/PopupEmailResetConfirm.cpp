@@ -120,17 +120,11 @@ void PopupEmailResetConfirm::Bind() {
                  {&_buttonResend, &PopupEmailResetConfirm::OnResend},
                  {&_termsButton, &PopupEmailResetConfirm::OnTerms},
                  {&_policyButton, &PopupEmailResetConfirm::OnPolicy}};
-    for (Binding& binding : _bindings)
-        if (Engine::Button* button = binding.button->Get()) {
-            auto handler = binding.handler;
-            binding.listener = button->onClick().AddListener([this, handler] { (this->*handler)(); });
-        }
+    QELWorld::BindButtons(this, _bindings);
 }
 
 void PopupEmailResetConfirm::Unbind() {
-    for (Binding& binding : _bindings)
-        if (Engine::Button* button = binding.button->Get(); button && binding.listener)
-            button->onClick().RemoveListener(binding.listener);
+    QELWorld::UnbindButtons(_bindings);
     _bindings.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/api/ApiData.h"
+#include "app/ui/ButtonBindings.h"
 #include "app/popups/Popup.h"
 
 namespace Engine {
@@ -53,11 +54,7 @@ protected:
     std::shared_ptr<PopupMediator> CreateMediator() override;
 
 private:
-    struct Binding {
-        Engine::Weak<Engine::Button>* button;
-        void (PopupEmailResetConfirm::*handler)();
-        int listener = 0;
-    };
+    using Binding = ButtonBinding<PopupEmailResetConfirm>;
     PopupEmailResetConfirmMediator* EmailMediator() const;
     void Bind();
     void Unbind();

@@ -101,11 +101,7 @@ void PopupLiteReg::Hook() {
     _bindings = {{&_signInButton, &PopupLiteReg::OnSignInSelected}, {&_signUpButton, &PopupLiteReg::OnSignUpSelected},
                  {&_closeButton, &PopupLiteReg::OnCloseButton},     {&_privacyPolicyButton, &PopupLiteReg::OnPrivacy},
                  {&_termsOfUseButton, &PopupLiteReg::OnTerms},       {&_doNotSellButton, &PopupLiteReg::OnDoNotSell}};
-    for (Binding& binding : _bindings)
-        if (Engine::Button* button = binding.button->Get()) {
-            auto handler = binding.handler;
-            binding.listener = button->onClick().AddListener([this, handler] { (this->*handler)(); });
-        }
+    QELWorld::BindButtons(this, _bindings);
 }
 
 void PopupLiteReg::Unhook() {
@@ -117,9 +113,7 @@ void PopupLiteReg::Unhook() {
     if (SignInPage* signIn = _signInPage.Get(); signIn && _forgottenListener)
         signIn->PasswordForgotten().RemoveListener(_forgottenListener);
     _forgottenListener = 0;
-    for (Binding& binding : _bindings)
-        if (Engine::Button* button = binding.button->Get(); button && binding.listener)
-            button->onClick().RemoveListener(binding.listener);
+    QELWorld::UnbindButtons(_bindings);
     _bindings.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/api/FailureDetails.h"
+#include "app/ui/ButtonBindings.h"
 #include "app/frame/PopupLiteRegToken.h"
 #include "app/popups/Popup.h"
 #include "engine/core/Math.h"
@@ -69,11 +70,7 @@ protected:
     std::shared_ptr<PopupMediator> CreateMediator() override;
 
 private:
-    struct Binding {
-        Engine::Weak<Engine::Button>* button;
-        void (PopupLiteReg::*handler)();
-        int listener = 0;
-    };
+    using Binding = ButtonBinding<PopupLiteReg>;
     PopupLiteRegMediator* LiteRegMediator() const;
     std::vector<LiteRegPage*> Pages() const;
     LiteRegPage* CurrentPage() const;

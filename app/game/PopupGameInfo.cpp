@@ -156,21 +156,11 @@ void PopupGameInfo::ChooseMode() {
 }
 
 void PopupGameInfo::BindButtons() {
-    UnbindButtons();
-    for (Binding& binding : _bindings) {
-        Engine::Button* button = binding.button->Get();
-        if (!button) continue;
-        auto handler = binding.handler;
-        binding.listener = button->onClick().AddListener([this, handler] { (this->*handler)(); });
-    }
+    QELWorld::BindButtons(this, _bindings);
 }
 
 void PopupGameInfo::UnbindButtons() {
-    for (Binding& binding : _bindings) {
-        if (Engine::Button* button = binding.button->Get(); button && binding.listener)
-            button->onClick().RemoveListener(binding.listener);
-        binding.listener = 0;
-    }
+    QELWorld::UnbindButtons(_bindings);
 }
 
 void PopupGameInfo::EnterStasis() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame/FrameworkEnums.h"
+#include "app/ui/ButtonBindings.h"
 #include "app/frame/PopupToken.h"
 #include "app/popups/Popup.h"
 #include "engine/core/Props.h"
@@ -82,11 +83,7 @@ protected:
     void OnAnimateInComplete() override;
 
 private:
-    struct Binding {
-        Engine::Weak<Engine::Button>* button;
-        void (PopupGameInfo::*handler)();
-        int listener = 0;
-    };
+    using Binding = ButtonBinding<PopupGameInfo>;
 
     PopupGameInfoMediator* GetGameInfoMediator() const;
     void BindButtons();

@@ -72,20 +72,11 @@ void HamburgerMenuController::OnDestroy() {
 void HamburgerMenuController::RegisterListeners() {
     if (_listening) return;
     _listening = true;
-    for (Binding& binding : _bindings) {
-        Engine::Button* button = binding.button->Get();
-        if (!button) continue;
-        auto handler = binding.handler;
-        binding.listener = button->onClick().AddListener([this, handler] { (this->*handler)(); });
-    }
+    QELWorld::BindButtons(this, _bindings);
 }
 
 void HamburgerMenuController::UnregisterListeners() {
-    for (Binding& binding : _bindings) {
-        if (Engine::Button* button = binding.button->Get(); button && binding.listener)
-            button->onClick().RemoveListener(binding.listener);
-        binding.listener = 0;
-    }
+    QELWorld::UnbindButtons(_bindings);
     _listening = false;
 }
 

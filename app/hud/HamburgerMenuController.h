@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/anim/Tween.h"
+#include "app/ui/ButtonBindings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/ui/UiEvent.h"
@@ -78,11 +79,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    struct Binding {
-        Engine::Weak<Engine::Button>* button;
-        void (HamburgerMenuController::*handler)();
-        int listener = 0;
-    };
+    using Binding = ButtonBinding<HamburgerMenuController>;
 
     void UnregisterListeners();
     void SetBlocking(bool pBlocking);

@@ -64,11 +64,7 @@ void PersistentHUD::Awake() {
                  {&_rewardsButton, &PersistentHUD::OnRewardsSelected},
                  {&_debugTestButton, &PersistentHUD::OnDebugTestSelected},
                  {&_debugRewardsButton, &PersistentHUD::OnDebugRewardsSelected}};
-    for (Binding& binding : _bindings)
-        if (Engine::Button* button = binding.button->Get()) {
-            auto handler = binding.handler;
-            binding.listener = button->onClick().AddListener([this, handler] { (this->*handler)(); });
-        }
+    QELWorld::BindButtons(this, _bindings);
     gameObject()->rect().anchoredPosition = {0, HUD_IN_Y_POSITION, 0};
     UpdateTokenBalance(0, 0);
     ShowHUD(false);
@@ -82,9 +78,7 @@ void PersistentHUD::Start() {
 
 void PersistentHUD::OnDestroy() {
     if (!_claimed) return;
-    for (Binding& binding : _bindings)
-        if (Engine::Button* button = binding.button->Get(); button && binding.listener)
-            button->onClick().RemoveListener(binding.listener);
+    QELWorld::UnbindButtons(_bindings);
     _bindings.clear();
     _moveTween.Kill();
     _retryCall.Kill();

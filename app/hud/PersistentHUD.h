@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/api/RequestCallbackDelegate.h"
+#include "app/ui/ButtonBindings.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/GameObject.h"
 
@@ -77,11 +78,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    struct Binding {
-        Engine::Weak<Engine::Button>* button;
-        void (PersistentHUD::*handler)();
-        int listener = 0;
-    };
+    using Binding = ButtonBinding<PersistentHUD>;
 
     bool SignedIn() const;
     void OpenLiteReg(const char* pAccessPath);

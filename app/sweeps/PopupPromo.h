@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/api/RequestCallbackDelegate.h"
+#include "app/ui/ButtonBindings.h"
 #include "app/popups/Popup.h"
 #include "app/promo/PromoData.h"
 #include "engine/routine/Routine.h"
@@ -57,11 +58,7 @@ protected:
     std::shared_ptr<PopupMediator> CreateMediator() override;
 
 private:
-    struct Binding {
-        Engine::Weak<Engine::Button>* button;
-        void (PopupPromo::*handler)();
-        int listener = 0;
-    };
+    using Binding = ButtonBinding<PopupPromo>;
 
     void BindButtons();
     void UnbindButtons();
