@@ -1,5 +1,7 @@
-// The remote configuration, health, the web pages, the content's images and the analytics sink.
+// The remote configuration, health, the web pages, the content's images, the analytics and crash
+// report sinks.
 #include "server/ApiSupport.h"
+#include "server/CrashRoute.h"
 #include "server/Pages.h"
 #include "server/Png.h"
 
@@ -127,6 +129,7 @@ void Service::Impl::RegisterWebRoutes() {
     AddWebRoute(*this, "GET /config.json", &RemoteConfig);
     AddWebRoute(*this, "GET /health", &Health);
     AddWebRoute(*this, "POST /analytics", &Analytics);
+    AddWebRoute(*this, "POST /crash", &CrashReportSink);
     AddWebRoute(*this, "GET /", &Index);
     AddWebRoute(*this, "GET /help", &Help);
     AddWebRoute(*this, "GET /rules", &Rules);
