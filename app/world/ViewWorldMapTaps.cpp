@@ -99,7 +99,8 @@ void ViewWorldMap::OnGamePopupResponse(std::shared_ptr<PopupToken> pToken) {
     auto answer = pToken ? pToken->ResponseBody.As<PopupGameInfoToken>() : nullptr;
     if (!answer || answer->FinalView != ViewName::TokenToss) return;
     auto token = std::make_shared<ViewToken>(ViewName::TokenToss, ViewToken::Steps{});
-    token->Body = Mvc::Body(answer->ProgressData);
+    const Mvc::Body body(answer->ProgressData);
+    token->Body = body;
     if (ViewWorldMapMediator* mediator = GetMediator()) mediator->RequestLoadView(token);
 }
 
