@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/analytics/CrashReportingInit.h"
 #include "app/api/ApiSetup.h"
 #include "app/messages/ApiConstants.h"
 #include "app/assets/AssetManager.h"
 #include "app/assets/BundleTextureProvider.h"
 #include "app/audio/AudioRuntime.h"
 #include "app/audio/SoundService.h"
+#include "app/frame/AppSettings.h"
 #include "app/frame/FrameworkEnums.h"
 #include "app/frame/RDebug.h"
 #include "app/launch/AppLibraries.h"
@@ -37,10 +39,12 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/layout/Template.h"
 #include "engine/platform/AdMediation.h"
 #include "engine/platform/Attribution.h"
+#include "engine/platform/CrashReporter.h"
 #include "engine/platform/TestAdNetwork.h"
 #include "mvc/Facade.h"
 
@@ -85,6 +89,19 @@ void InstallLaunchLinkHandler() {
         if (!promo) promo = PromoManager::Create();
         promo->AddPromoData(pLaunchData);
     });
+}
+
+// From here on a crash leaves a report in the state folder; the object that starts the
+// reporter's use (and sends an earlier run's report) outlives scene loads.
+void StartCrashReporting(const std::string& pStateFolder) {
+    auto appSettings = AppSettings::RetrieveAppSettings(false);
+    std::string error;
+    if (!Engine::CrashReporter::DefaultInstance().Install(
+            pStateFolder, appSettings ? appSettings->buildVersionString : "", &error))
+        Engine::Log::Error("CrashReporter: " + error);
+    Engine::GameObject* object = Engine::GameObject::Create("CrashReportingInit");
+    object->AddComponent<CrashReportingInit>();
+    Engine::DontDestroyOnLoad(object);
 }
 
 }  // namespace
@@ -335,6 +352,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
 
     RegisterAppComponents();
     Engine::World::Instance().SetSceneBuilder(BuildScene);
+    StartCrashReporting(_options.stateDir);
     Engine::World::Instance().LoadScene(LAUNCH_SCENE);
     _booted = true;
     return true;
@@ -442,6 +460,7 @@ void AppRuntime::Shutdown() {
     Engine::Textures::ClearProviders();
     Engine::Screen::SetSafeAreaOverride(std::nullopt);
     Engine::UninstallEngineModules();
+    Engine::CrashReporter::DefaultInstance().Uninstall();
     UninstallRuntimeTrace();
     Engine::Trace::Close();
     RDebug::logFilter = 0;
