@@ -149,6 +149,7 @@ CREATE TABLE IF NOT EXISTS promo_claims(member_id INTEGER NOT NULL, promo_key TE
 CREATE TABLE IF NOT EXISTS outbox(id INTEGER PRIMARY KEY, created_at INTEGER NOT NULL, to_addr TEXT NOT NULL,
   subject TEXT NOT NULL, body TEXT NOT NULL, link TEXT NOT NULL, kind TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS analytics(id INTEGER PRIMARY KEY, received_at INTEGER NOT NULL, body TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS analytics_ids(event_id TEXT PRIMARY KEY);
 )SQL";
 
 const char* MEMBER_COLUMNS =
@@ -595,6 +596,23 @@ public:
             .Bind(1, pNow)
             .Bind(2, pBody)
             .Run();
+    }
+    bool AddAnalyticsEvent(const std::string& pEventId, const std::string& pBody, int64_t pNow) override {
+        auto db = WriteLease();
+        Tx tx(*db);
+        auto s = db->Prepare("INSERT INTO analytics_ids(event_id) VALUES(?1) ON CONFLICT DO NOTHING");
+        s.Bind(1, pEventId).Run();
+        if (s.Changes() == 0) return false;
+        db->Prepare("INSERT INTO analytics(received_at, body) VALUES(?1, ?2)").Bind(1, pNow).Bind(2, pBody).Run();
+        tx.Commit();
+        return true;
+    }
+    std::vector<std::string> ListAnalytics() override {
+        auto db = Lease();
+        auto s = db->Prepare("SELECT body FROM analytics ORDER BY id");
+        std::vector<std::string> out;
+        while (s.Step()) out.push_back(s.Text(0));
+        return out;
     }
     int64_t CountAnalytics() override {
         auto db = Lease();

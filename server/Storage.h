@@ -126,7 +126,12 @@ public:
     virtual void AddMail(const Mail& pMail) = 0;
     virtual std::vector<Mail> ListMail(int pLimit) = 0;
     virtual void AddAnalytics(const std::string& pBody, int64_t pNow) = 0;
+    // An event a client names by its own id: false (nothing stored) when that id arrived before,
+    // so that a client may resend a batch whose answer it lost.
+    virtual bool AddAnalyticsEvent(const std::string& pEventId, const std::string& pBody, int64_t pNow) = 0;
     virtual int64_t CountAnalytics() = 0;
+    // Every stored record, oldest first.
+    virtual std::vector<std::string> ListAnalytics() = 0;
 };
 
 // Opens (creating when needed) the SQLite database at pPath in WAL mode. Null with pError on failure.

@@ -159,10 +159,19 @@ void SetProgress(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
     ReplyJson(pRes, 200, Json{{"day", day}, {"statuses", statuses}}.dump());
 }
 
+// GET /test/analytics: what the analytics sink holds, oldest first ({"records": [...]}).
+void ListAnalytics(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
+    if (!pReq.FromLoopback()) return ReplyError(pRes, 404, "Not Found", "There is no such page.");
+    Json records = Json::array();
+    for (const std::string& body : s.Store->ListAnalytics()) records.push_back(Json::parse(body, nullptr, false));
+    ReplyJson(pRes, 200, Json{{"records", records}}.dump());
+}
+
 }  // namespace
 
 void Service::Impl::RegisterTestRoutes() {
     AddWebRoute(*this, "POST /test/progress", &SetProgress);
+    AddWebRoute(*this, "GET /test/analytics", &ListAnalytics);
 }
 
 }  // namespace QelServer

@@ -1,5 +1,7 @@
 // The remote configuration, health, the web pages, the content's images, the analytics and crash
 // report sinks.
+#include <nlohmann/json.hpp>
+
 #include "server/ApiSupport.h"
 #include "server/CrashRoute.h"
 #include "server/Pages.h"
@@ -26,11 +28,32 @@ void Health(Impl& s, const HttpRequest&, HttpResponse& pRes) {
     ReplyJson(pRes, 200, "{\"status\":\"ok\",\"day\":" + JsonQuote(s.Day()) + "}");
 }
 
+// A batch {"client": "...", "events": [{"id": "...", ...}, ...]} is stored one record per event,
+// each carrying the batch's client; an id that arrived before is skipped, so that a client that
+// lost an answer may send the batch again. Any other object is stored as one record.
 void Analytics(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
-    if (!IsJsonObject(pReq.Body))
-        return ReplyError(pRes, 400, "Bad Request", "the body is not a JSON object");
-    s.Store->AddAnalytics(pReq.Body, NowSeconds());
-    ReplyJson(pRes, 200, R"({"status":"ok"})");
+    using Json = nlohmann::json;
+    Json body = Json::parse(pReq.Body, nullptr, false);
+    if (!body.is_object()) return ReplyError(pRes, 400, "Bad Request", "the body is not a JSON object");
+    int64_t now = NowSeconds();
+    auto events = body.find("events");
+    if (events == body.end()) {
+        s.Store->AddAnalytics(pReq.Body, now);
+        return ReplyJson(pRes, 200, R"({"status":"ok"})");
+    }
+    if (!events->is_array()) return ReplyError(pRes, 400, "Bad Request", "'events' is not a list");
+    for (const Json& event : *events) {
+        auto id = event.is_object() ? event.find("id") : event.end();
+        if (!event.is_object() || id == event.end() || !id->is_string() || id->get<std::string>().empty())
+            return ReplyError(pRes, 400, "Bad Request", "every event needs a text 'id'");
+    }
+    int stored = 0, repeated = 0;
+    for (Json event : *events) {
+        if (body.contains("client")) event["client"] = body["client"];
+        std::string id = event["id"].get<std::string>();
+        (s.Store->AddAnalyticsEvent(id, event.dump(), now) ? stored : repeated) += 1;
+    }
+    ReplyJson(pRes, 200, Json{{"status", "ok"}, {"stored", stored}, {"repeated", repeated}}.dump());
 }
 
 void Index(Impl& s, const HttpRequest&, HttpResponse& pRes) {
