@@ -21,14 +21,15 @@ void CrashReportingInit::Start() {
     _failedStatus = std::make_shared<std::atomic<int>>(CRASH_INIT_NO_FAILURE);
     Engine::CrashReporter& reporter = Engine::CrashReporter::DefaultInstance();
     // The worker may answer after this component is gone: it holds its own share of the status.
-    reporter.CheckAndFixDependencies([failed = _failedStatus, &reporter](Engine::CrashReporter::Status pStatus) {
-        if (pStatus == Engine::CrashReporter::Status::Available) {
-            ReporterInstance = &reporter;
-            ReporterInitialized = true;
-        } else {
-            *failed = static_cast<int>(pStatus);
-        }
-    });
+    reporter.CheckAndFixDependencies(
+        [failed = _failedStatus, &reporter](Engine::CrashReporter::Status pStatus) {
+            if (pStatus == Engine::CrashReporter::Status::Available) {
+                ReporterInstance = &reporter;
+                ReporterInitialized = true;
+            } else {
+                *failed = static_cast<int>(pStatus);
+            }
+        });
     SendPendingReport();
 }
 
@@ -49,19 +50,21 @@ void CrashReportingInit::Update() {
     if (_failedStatus) {
         int status = _failedStatus->exchange(CRASH_INIT_NO_FAILURE);
         if (status != CRASH_INIT_NO_FAILURE)
-            Engine::Log::Error(std::string("Could not resolve all dependencies of the crash reporter: ") +
-                               Engine::CrashReporter::StatusName(static_cast<Engine::CrashReporter::Status>(status)));
+            Engine::Log::Error(
+                std::string("Could not resolve all dependencies of the crash reporter: ") +
+                Engine::CrashReporter::StatusName(static_cast<Engine::CrashReporter::Status>(status)));
     }
     if (!_send || !_send->IsDone()) return;
     if (_send->Status() >= 200 && _send->Status() < 300) {
         Engine::CrashReporter::RemoveReport(Engine::Paths::StateFolder());
         Engine::Log::Info("CrashReporter: the crash report of an earlier run was sent");
     } else {
-        Engine::Log::Warning("CrashReporter: the crash report of an earlier run is kept for the next start (" +
-                             (_send->Failure() != Engine::WebRequest::FailureKind::None
-                                  ? _send->FailureText()
-                                  : "status " + std::to_string(_send->Status())) +
-                             ")");
+        Engine::Log::Warning(
+            "CrashReporter: the crash report of an earlier run is kept for the next start (" +
+            (_send->Failure() != Engine::WebRequest::FailureKind::None
+                 ? _send->FailureText()
+                 : "status " + std::to_string(_send->Status())) +
+            ")");
     }
     _send.reset();
 }

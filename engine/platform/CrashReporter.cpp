@@ -53,13 +53,16 @@ void CrashWrite(int pFd, const char* pText, size_t pLength) {
     }
 }
 
-void CrashWrite(int pFd, const char* pText) { CrashWrite(pFd, pText, std::strlen(pText)); }
+void CrashWrite(int pFd, const char* pText) {
+    CrashWrite(pFd, pText, std::strlen(pText));
+}
 
 void CrashWriteNumber(int pFd, long pValue) {
     char digits[24];
     size_t i = sizeof(digits);
     bool negative = pValue < 0;
-    unsigned long v = negative ? 0ul - static_cast<unsigned long>(pValue) : static_cast<unsigned long>(pValue);
+    unsigned long v =
+        negative ? 0ul - static_cast<unsigned long>(pValue) : static_cast<unsigned long>(pValue);
     do {
         digits[--i] = static_cast<char>('0' + v % 10);
         v /= 10;
@@ -70,11 +73,16 @@ void CrashWriteNumber(int pFd, long pValue) {
 
 const char* CrashSignalName(int pSignal) {
     switch (pSignal) {
-        case SIGSEGV: return "SIGSEGV";
-        case SIGBUS: return "SIGBUS";
-        case SIGILL: return "SIGILL";
-        case SIGFPE: return "SIGFPE";
-        case SIGABRT: return "SIGABRT";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGILL:
+            return "SIGILL";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGABRT:
+            return "SIGABRT";
     }
     return "signal";
 }
@@ -102,7 +110,8 @@ void CrashWriteReport(int pSignal, bool pMainThread) {
     int depth = ::backtrace(frames, CrashReporter::MAX_FRAMES);
     ::backtrace_symbols_fd(frames, depth, fd);
     size_t count = static_cast<size_t>(gCrash.count);
-    size_t first = (static_cast<size_t>(gCrash.next) + CrashReporter::LOG_LINES - count) % CrashReporter::LOG_LINES;
+    size_t first =
+        (static_cast<size_t>(gCrash.next) + CrashReporter::LOG_LINES - count) % CrashReporter::LOG_LINES;
     CrashWrite(fd, "\nlog:\n");
     for (size_t i = 0; i < count; ++i) {
         size_t slot = (first + i) % CrashReporter::LOG_LINES;
@@ -149,7 +158,9 @@ void CrashRemember(LogLevel pLevel, const std::string& pText) {
     if (static_cast<size_t>(gCrash.count) < CrashReporter::LOG_LINES) gCrash.count = gCrash.count + 1;
 }
 
-bool CrashIsHex(char pChar) { return std::isxdigit(static_cast<unsigned char>(pChar)) != 0; }
+bool CrashIsHex(char pChar) {
+    return std::isxdigit(static_cast<unsigned char>(pChar)) != 0;
+}
 
 // The length of a UUID (8-4-4-4-12 hex digits) starting at pAt, or 0.
 size_t CrashUuidAt(const std::string& pText, size_t pAt) {
@@ -173,7 +184,8 @@ CrashReporter& CrashReporter::DefaultInstance() {
     return instance;
 }
 
-bool CrashReporter::Install(const std::string& pStateFolder, const std::string& pVersion, std::string* pError) {
+bool CrashReporter::Install(const std::string& pStateFolder, const std::string& pVersion,
+                            std::string* pError) {
     Uninstall();
     std::string path = ReportPath(pStateFolder);
     if (path.size() + 6 >= CRASH_PATH_BYTES) {
@@ -202,7 +214,8 @@ bool CrashReporter::Install(const std::string& pStateFolder, const std::string& 
     action.sa_sigaction = CrashHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < CRASH_SIGNAL_COUNT; ++i) ::sigaction(CRASH_SIGNALS[i], &action, &gCrash.previous[i]);
+    for (size_t i = 0; i < CRASH_SIGNAL_COUNT; ++i)
+        ::sigaction(CRASH_SIGNALS[i], &action, &gCrash.previous[i]);
     _logObserver = Log::AddObserver(CrashRemember);
     _installed = true;
     return true;
@@ -210,7 +223,8 @@ bool CrashReporter::Install(const std::string& pStateFolder, const std::string& 
 
 void CrashReporter::Uninstall() {
     if (!_installed) return;
-    for (size_t i = 0; i < CRASH_SIGNAL_COUNT; ++i) ::sigaction(CRASH_SIGNALS[i], &gCrash.previous[i], nullptr);
+    for (size_t i = 0; i < CRASH_SIGNAL_COUNT; ++i)
+        ::sigaction(CRASH_SIGNALS[i], &gCrash.previous[i], nullptr);
     Log::RemoveObserver(_logObserver);
     _logObserver = 0;
     _installed = false;

@@ -87,26 +87,28 @@ TEST_P(CrashReporterSignalTest, TheChildLeavesAReportAndDiesOfItsSignal) {
     EXPECT_EQ(logLines.back(), "[warning] member <masked> hash <masked>");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, CrashReporterSignalTest,
-    ::testing::Values(CrashCase{"SIGSEGV", SIGSEGV,
-                                [] {
-                                    volatile int* volatile nowhere = nullptr;
-                                    *nowhere = 1;
-                                }},
-                      // A double free: glibc aborts with its heap in disorder, which only a
-                      // handler that allocates nothing survives.
-                      CrashCase{"SIGABRT", SIGABRT,
-                                [] {
-                                    char* volatile block = static_cast<char*>(std::malloc(48));
-                                    std::free(block);
-                                    std::free(block);
-                                    std::abort();
-                                }},
-                      CrashCase{"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
-                      CrashCase{"SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
-                      CrashCase{"SIGILL", SIGILL, [] { std::raise(SIGILL); }}),
-    [](const ::testing::TestParamInfo<CrashCase>& pInfo) { return std::string(pInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, CrashReporterSignalTest,
+                         ::testing::Values(CrashCase{"SIGSEGV", SIGSEGV,
+                                                     [] {
+                                                         volatile int* volatile nowhere = nullptr;
+                                                         *nowhere = 1;
+                                                     }},
+                                           // A double free: glibc aborts from inside free(), where a
+                                           // handler that allocated could deadlock or fault again.
+                                           CrashCase{"SIGABRT", SIGABRT,
+                                                     [] {
+                                                         char* volatile block =
+                                                             static_cast<char*>(std::malloc(48));
+                                                         std::free(block);
+                                                         std::free(block);
+                                                         std::abort();
+                                                     }},
+                                           CrashCase{"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
+                                           CrashCase{"SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
+                                           CrashCase{"SIGILL", SIGILL, [] { std::raise(SIGILL); }}),
+                         [](const ::testing::TestParamInfo<CrashCase>& pInfo) {
+                             return std::string(pInfo.param.name);
+                         });
 
 TEST(CrashReporterTest, ASentSignalIsRecordedFromTheMainThread) {
     QelTest::TempFolder folder;
@@ -127,7 +129,9 @@ TEST(CrashReporterTest, ASentSignalIsRecordedFromTheMainThread) {
 
 TEST(CrashReporterTest, WithoutTheReporterOrAfterUninstallNoReportIsLeft) {
     QelTest::TempFolder folder;
-    EXPECT_EQ(CrashInChild(folder.Path(), [] { std::raise(SIGSEGV); }, false), SIGSEGV);
+    EXPECT_EQ(CrashInChild(
+                  folder.Path(), [] { std::raise(SIGSEGV); }, false),
+              SIGSEGV);
     EXPECT_EQ(CrashInChild(folder.Path(),
                            [] {
                                CrashReporter::DefaultInstance().Uninstall();

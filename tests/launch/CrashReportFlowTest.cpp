@@ -45,18 +45,28 @@ bool CrashFlowEventually(const std::function<bool()>& pDone) {
 // console output in a file.
 class CrashFlowApp {
 public:
-    CrashFlowApp(const std::string& pState, const std::string& pOutput, const QelApiTest::ServiceProcess& pService)
+    CrashFlowApp(const std::string& pState, const std::string& pOutput,
+                 const QelApiTest::ServiceProcess& pService)
         : _output(pOutput) {
-        std::vector<std::string> args = {QEL_APP_BIN, "--headless", "--state", pState, "--streaming-assets",
-                                         std::string(QEL_BINARY_DIR) + "/StreamingAssets", "--service",
-                                         pService.Url(), "--service-data", pService.DataDir(), "--set",
+        std::vector<std::string> args = {QEL_APP_BIN,
+                                         "--headless",
+                                         "--state",
+                                         pState,
+                                         "--streaming-assets",
+                                         std::string(QEL_BINARY_DIR) + "/StreamingAssets",
+                                         "--service",
+                                         pService.Url(),
+                                         "--service-data",
+                                         pService.DataDir(),
+                                         "--set",
                                          "splash.minDelay=0"};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -121,9 +131,9 @@ TEST(CrashReportFlowTest, AKilledAppLeavesAReportThatTheNextStartSendsOnceTheSer
     service.Stop();
     {
         CrashFlowApp app(state, folder.Path() + "/unanswered.txt", service);
-        EXPECT_TRUE(CrashFlowEventually(
-            [&] { return app.Output().find("crash report of an earlier run is kept") != std::string::npos; }))
-            << app.Output();
+        EXPECT_TRUE(CrashFlowEventually([&] {
+            return app.Output().find("crash report of an earlier run is kept") != std::string::npos;
+        })) << app.Output();
         app.Send(SIGTERM);
         EXPECT_EQ(app.WaitForEnd(), 0);
     }

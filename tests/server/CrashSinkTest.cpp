@@ -45,7 +45,8 @@ TEST(CrashSinkTest, EmptyAndOversizedReportsAreRefused) {
     };
     const Case cases[] = {{"", 400}, {std::string(QelServer::CRASH_REPORT_LIMIT + 1, 'x'), 413}};
     for (const Case& c : cases)
-        EXPECT_EQ(service.Client().Send("POST", "/crash", c.body, {}, "text/plain").Status, c.status) << c.body.size();
+        EXPECT_EQ(service.Client().Send("POST", "/crash", c.body, {}, "text/plain").Status, c.status)
+            << c.body.size();
     EXPECT_TRUE(StoredReports(service.Server().DataDir()).empty());
     // The limit itself is taken.
     EXPECT_EQ(service.Client()
