@@ -91,14 +91,17 @@ void InstallLaunchLinkHandler() {
     });
 }
 
-// From here on a crash leaves a report in the state folder; the object that starts the
-// reporter's use (and sends an earlier run's report) outlives scene loads.
-void StartCrashReporting(const std::string& pStateFolder) {
+// From here on a crash leaves a report in the state folder.
+void InstallCrashReporter(const std::string& pStateFolder) {
     auto appSettings = AppSettings::RetrieveAppSettings(false);
     std::string error;
     if (!Engine::CrashReporter::DefaultInstance().Install(
             pStateFolder, appSettings ? appSettings->buildVersionString : "", &error))
         Engine::Log::Error("CrashReporter: " + error);
+}
+
+// The object that starts the reporter's use (and sends an earlier run's report) outlives scene loads.
+void StartCrashReporting() {
     Engine::GameObject* object = Engine::GameObject::Create("CrashReportingInit");
     object->AddComponent<CrashReportingInit>();
     Engine::DontDestroyOnLoad(object);
@@ -300,6 +303,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
         return false;
     }
     Engine::Paths::SetStateFolder(_options.stateDir);
+    InstallCrashReporter(_options.stateDir);
     if (!_options.streamingAssets.empty()) Engine::Paths::SetStreamingAssets(_options.streamingAssets);
     if (_options.seed) Engine::Random::Seed(*_options.seed);
 
@@ -352,7 +356,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
 
     RegisterAppComponents();
     Engine::World::Instance().SetSceneBuilder(BuildScene);
-    StartCrashReporting(_options.stateDir);
+    StartCrashReporting();
     Engine::World::Instance().LoadScene(LAUNCH_SCENE);
     _booted = true;
     return true;
