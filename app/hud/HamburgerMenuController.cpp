@@ -6,6 +6,7 @@
 #include "app/frame/ApplicationProxy.h"
 #include "app/hud/HamburgerMenuMediator.h"
 #include "engine/anim/TweenHelpers.h"
+#include "engine/core/Props.h"
 #include "engine/core/RectLayout.h"
 #include "engine/layout/FieldBinder.h"
 #include "engine/ui/Button.h"
@@ -34,6 +35,12 @@ void HamburgerMenuController::DeclareFields(Engine::FieldBinder& pBinder) {
     pBinder.Bind("_adPreferencesButton", _adPreferencesButton);
     pBinder.Bind("_soundButton", _soundButton);
     pBinder.Bind("_soundSlider", _soundSlider);
+    pBinder.Bind("_openDebugMenuButton", _openDebugMenuButton);
+}
+
+bool HamburgerMenuController::Configure(const Engine::Props& pProps, std::string*) {
+    _debugMenuTemplate = pProps.String("debugMenuTemplate", _debugMenuTemplate);
+    return true;
 }
 
 void HamburgerMenuController::Awake() {
@@ -48,6 +55,7 @@ void HamburgerMenuController::Awake() {
                  {&_termsButton, &HamburgerMenuController::OnTerms},
                  {&_adPreferencesButton, &HamburgerMenuController::OnAdPreferences},
                  {&_soundButton, &HamburgerMenuController::OnSound}};
+    SetUpDebugEntry();
     _mediator = Mediator::Create<HamburgerMenuMediator>(this);
     RegisterListeners();
     SetBlocking(false);

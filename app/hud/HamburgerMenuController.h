@@ -1,10 +1,11 @@
 #pragma once
 // The side menu that slides in from the left over the header: who is signed in, the app's
 // version, and the options (sign in or out, home, how it works, the help, privacy, terms and
-// ad-preference pages, the sound switch). A full-screen blocker behind it darkens the screen
-// and closes it when tapped. The header shows it ("HudMenuButtonPressed") and hides it whenever
-// the header slides out ("HudSlidOut"); every chosen option is reported through OptionSelected
-// and as "HudMenuOptionSelected", which the header tracks.
+// ad-preference pages, the sound switch, and in development builds the debug menu). A
+// full-screen blocker behind it darkens the screen and closes it when tapped. The header shows
+// it ("HudMenuButtonPressed") and hides it whenever the header slides out ("HudSlidOut"); every
+// chosen option is reported through OptionSelected and as "HudMenuOptionSelected", which the
+// header tracks.
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     static constexpr const char* OPTION_AD_PREFERENCES = "Ad Preferences";
     static constexpr const char* OPTION_SOUND = "Sound ";
     static constexpr const char* SIGN_IN_ACCESS_PATH = "HamburgerMenu";
+    // Only a development build offers the debug menu (and wires the header's debug buttons).
+    static constexpr const char* DEVELOPMENT_BUILD_SETTING = "app.developmentBuild";
+    static constexpr const char* DEBUG_MENU_TEMPLATE = "UI/Hud/DebugMenu";
+    static bool IsDevelopmentBuild();
 
     // Hooks up the blocker, the close button and every option; safe to call more than once
     // (the menu calls it itself when it wakes, the header may call it again).
@@ -61,6 +66,8 @@ public:
     void OnTerms();
     void OnAdPreferences();
     void OnSound();
+    // Builds the debug menu above the side menu (development builds only).
+    void OnOpenDebugMenu();
     // Sets the slider to pValue, both master volumes to 0 (pValue 0) or 1, stores them and
     // reports "Sound OFF" or "Sound ON".
     void SetSound(float pValue);
@@ -71,6 +78,7 @@ public:
     bool IsShown() const { return _shown; }
     bool IsMoving() const { return _menuTween.IsActive(); }
 
+    bool Configure(const Engine::Props& pProps, std::string* pError) override;
     void DeclareFields(Engine::FieldBinder& pBinder) override;
 
 protected:
@@ -86,6 +94,8 @@ private:
     void StopMovements();
     // The menu's horizontal place for an offset: its parent's left edge when the offset is 0.
     float MenuX(float pOffset) const;
+    // Shows the debug entry in a development build and removes it from any other.
+    void SetUpDebugEntry();
     void ShowVersion();
     void ShowMember();
     void Report(const std::string& pText);
@@ -97,8 +107,9 @@ private:
     Engine::Weak<Engine::Text> _userNameText, _emailText, _versionText;
     Engine::Weak<Engine::GameObject> _signOutGroup;
     Engine::Weak<Engine::Button> _signInButton, _signOutButton, _closeButton, _homeButton, _howItWorksButton,
-        _faqButton, _privacyButton, _termsButton, _adPreferencesButton, _soundButton;
+        _faqButton, _privacyButton, _termsButton, _adPreferencesButton, _soundButton, _openDebugMenuButton;
     Engine::Weak<Engine::Slider> _soundSlider;
+    std::string _debugMenuTemplate = DEBUG_MENU_TEMPLATE;
 
     std::vector<Binding> _bindings;
     bool _listening = false;

@@ -15,6 +15,8 @@
 #include "app/hud/HamburgerMenuMediator.h"
 #include "app/hud/TrustArcManager.h"
 #include "app/ui/WebViewHandler.h"
+#include "engine/core/Settings.h"
+#include "engine/layout/Template.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Slider.h"
 
@@ -29,6 +31,32 @@ std::string HamburgerMenuVolumeText(float pVolume) {
 }
 
 }  // namespace
+
+bool HamburgerMenuController::IsDevelopmentBuild() {
+    return Engine::Settings::Instance().BoolOr(DEVELOPMENT_BUILD_SETTING, false);
+}
+
+void HamburgerMenuController::SetUpDebugEntry() {
+    Engine::Button* button = _openDebugMenuButton.Get();
+    if (!button) return;
+    Engine::GameObject* entry = button->gameObject();
+    // The entry's group when it has one of its own, else the button alone.
+    if (Engine::GameObject* parent = entry->parent();
+        parent && parent != _menu.Get() && parent != gameObject())
+        entry = parent;
+    const bool development = IsDevelopmentBuild();
+    entry->SetActive(development);
+    button->gameObject()->SetActive(development);
+    if (development) _bindings.push_back({&_openDebugMenuButton, &HamburgerMenuController::OnOpenDebugMenu});
+}
+
+void HamburgerMenuController::OnOpenDebugMenu() {
+    if (!IsDevelopmentBuild()) return;
+    Engine::GameObject* parent = gameObject()->parent();
+    std::string error;
+    if (!Engine::Template::Instantiate(_debugMenuTemplate, parent ? parent : gameObject(), &error))
+        RDebug::LogError("The debug menu could not be built: " + error);
+}
 
 void HamburgerMenuController::OpenPage(const std::string& pAddress) {
     // None while the app is quitting.

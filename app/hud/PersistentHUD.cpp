@@ -9,6 +9,7 @@
 #include "app/frame/RegistrationAccess.h"
 #include "app/hud/DropdownController.h"
 #include "app/hud/FeaturedRewardRetry.h"
+#include "app/hud/HamburgerMenuController.h"
 #include "app/hud/PersistentHUDCount.h"
 #include "app/hud/PersistentHUDMediator.h"
 #include "app/messages/ApiConstants.h"
@@ -61,9 +62,12 @@ void PersistentHUD::Awake() {
                  {&_doNotSellButton, &PersistentHUD::OnDoNotSellSelected},
                  {&_hamburgerButton, &PersistentHUD::OnMenuSelected},
                  {&_tokenButton, &PersistentHUD::OnTokenSelected},
-                 {&_rewardsButton, &PersistentHUD::OnRewardsSelected},
-                 {&_debugTestButton, &PersistentHUD::OnDebugTestSelected},
-                 {&_debugRewardsButton, &PersistentHUD::OnDebugRewardsSelected}};
+                 {&_rewardsButton, &PersistentHUD::OnRewardsSelected}};
+    // Whatever the layout holds, the debug buttons answer in development builds only.
+    if (HamburgerMenuController::IsDevelopmentBuild()) {
+        _bindings.push_back({&_debugTestButton, &PersistentHUD::OnDebugTestSelected});
+        _bindings.push_back({&_debugRewardsButton, &PersistentHUD::OnDebugRewardsSelected});
+    }
     QELWorld::BindButtons(this, _bindings);
     gameObject()->rect().anchoredPosition = {0, HUD_IN_Y_POSITION, 0};
     UpdateTokenBalance(0, 0);
