@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ namespace {
 
 using Engine::CrashReporter;
 
-std::vector<std::string> ReportLines(const std::string& pReport) {
+std::vector<std::string> CrashReportLines(const std::string& pReport) {
     std::vector<std::string> lines;
     std::istringstream in(pReport);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -51,7 +52,8 @@ int CrashInChild(const std::string& pFolder, const std::function<void()>& pCrash
 }
 
 struct CrashCase {
-    const char* name;
+    const char* test;
+    const char* name;  // of the signal
     int signal;
     std::function<void()> crash;
 };
@@ -64,7 +66,7 @@ TEST_P(CrashReporterSignalTest, TheChildLeavesAReportAndDiesOfItsSignal) {
     EXPECT_EQ(CrashInChild(folder.Path(), c.crash), c.signal);
     auto report = CrashReporter::PendingReport(folder.Path());
     ASSERT_TRUE(report.has_value()) << "no report";
-    auto lines = ReportLines(*report);
+    auto lines = CrashReportLines(*report);
     ASSERT_GE(lines.size(), 8u) << *report;
     EXPECT_EQ(lines[0], CrashReporter::FIRST_LINE);
     EXPECT_EQ(lines[1], "signal: " + std::to_string(c.signal) + " " + c.name);
@@ -87,27 +89,34 @@ TEST_P(CrashReporterSignalTest, TheChildLeavesAReportAndDiesOfItsSignal) {
     EXPECT_EQ(logLines.back(), "[warning] member <masked> hash <masked>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CrashReporterSignalTest,
-                         ::testing::Values(CrashCase{"SIGSEGV", SIGSEGV,
-                                                     [] {
-                                                         volatile int* volatile nowhere = nullptr;
-                                                         *nowhere = 1;
-                                                     }},
-                                           // A double free: glibc aborts from inside free(), where a
-                                           // handler that allocated could deadlock or fault again.
-                                           CrashCase{"SIGABRT", SIGABRT,
-                                                     [] {
-                                                         char* volatile block =
-                                                             static_cast<char*>(std::malloc(48));
-                                                         std::free(block);
-                                                         std::free(block);
-                                                         std::abort();
-                                                     }},
-                                           CrashCase{"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
-                                           CrashCase{"SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
-                                           CrashCase{"SIGILL", SIGILL, [] { std::raise(SIGILL); }}),
+std::vector<CrashCase> CrashCases() {
+    std::vector<CrashCase> cases = {
+        // A write to a read-only page: a real fault, which no sanitizer takes for its own.
+        {"SIGSEGV", "SIGSEGV", SIGSEGV,
+         [] {
+             void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+             *static_cast<volatile int*>(page) = 1;
+         }},
+        {"SIGABRT", "SIGABRT", SIGABRT, [] { std::abort(); }},
+        {"SIGBUS", "SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
+        {"SIGFPE", "SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
+        {"SIGILL", "SIGILL", SIGILL, [] { std::raise(SIGILL); }},
+    };
+#ifndef __SANITIZE_ADDRESS__
+    // glibc aborts from inside free(), where a handler that allocated could deadlock or fault
+    // again. (The address sanitizer ends the process itself on a double free.)
+    cases.push_back({"DoubleFree", "SIGABRT", SIGABRT, [] {
+                         char* volatile block = static_cast<char*>(std::malloc(48));
+                         std::free(block);
+                         std::free(block);
+                     }});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashReporterSignalTest, ::testing::ValuesIn(CrashCases()),
                          [](const ::testing::TestParamInfo<CrashCase>& pInfo) {
-                             return std::string(pInfo.param.name);
+                             return std::string(pInfo.param.test);
                          });
 
 TEST(CrashReporterTest, ASentSignalIsRecordedFromTheMainThread) {

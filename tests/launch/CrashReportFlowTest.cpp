@@ -100,7 +100,7 @@ private:
     pid_t _pid = -1;
 };
 
-std::vector<std::string> SinkReports(const std::string& pServiceData) {
+std::vector<std::string> CrashFlowSinkReports(const std::string& pServiceData) {
     std::vector<std::string> reports;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(pServiceData + "/crash-reports", ec))
@@ -125,7 +125,7 @@ TEST(CrashReportFlowTest, AKilledAppLeavesAReportThatTheNextStartSendsOnceTheSer
     ASSERT_EQ(left.rfind("QEL World crash report\nsignal: 11 SIGSEGV\nversion: ", 0), 0u) << left;
     EXPECT_NE(left.find("\nthread: main\n"), std::string::npos) << left;
     EXPECT_NE(left.find("qelworld"), std::string::npos) << "no frame of the app in\n" << left;
-    EXPECT_TRUE(SinkReports(service.DataDir()).empty());
+    EXPECT_TRUE(CrashFlowSinkReports(service.DataDir()).empty());
 
     // The service does not answer: the report stays for the next start.
     service.Stop();
@@ -146,7 +146,7 @@ TEST(CrashReportFlowTest, AKilledAppLeavesAReportThatTheNextStartSendsOnceTheSer
         app.Send(SIGTERM);
         EXPECT_EQ(app.WaitForEnd(), 0) << app.Output();
     }
-    EXPECT_EQ(SinkReports(service.DataDir()), std::vector<std::string>{left});
+    EXPECT_EQ(CrashFlowSinkReports(service.DataDir()), std::vector<std::string>{left});
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using QelServerTest::LocalService;
 
-std::vector<std::string> StoredReports(const std::string& pDataDir) {
+std::vector<std::string> CrashSinkStoredReports(const std::string& pDataDir) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(pDataDir + "/crash-reports", ec))
@@ -34,7 +34,7 @@ TEST(CrashSinkTest, EachReportIsKeptWholeInArrivalOrder) {
         auto reply = service.Client().Send("POST", "/crash", report, {}, "text/plain");
         EXPECT_EQ(reply.Status, 200) << reply.Body;
     }
-    EXPECT_EQ(StoredReports(service.Server().DataDir()), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(CrashSinkStoredReports(service.Server().DataDir()), (std::vector<std::string>{first, second}));
 }
 
 TEST(CrashSinkTest, EmptyAndOversizedReportsAreRefused) {
@@ -47,7 +47,7 @@ TEST(CrashSinkTest, EmptyAndOversizedReportsAreRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(service.Client().Send("POST", "/crash", c.body, {}, "text/plain").Status, c.status)
             << c.body.size();
-    EXPECT_TRUE(StoredReports(service.Server().DataDir()).empty());
+    EXPECT_TRUE(CrashSinkStoredReports(service.Server().DataDir()).empty());
     // The limit itself is taken.
     EXPECT_EQ(service.Client()
                   .Send("POST", "/crash", std::string(QelServer::CRASH_REPORT_LIMIT, 'x'), {}, "text/plain")
