@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/analytics/AnalyticsRuntime.h"
 #include "app/analytics/CrashReportingInit.h"
 #include "app/api/ApiSetup.h"
 #include "app/messages/ApiConstants.h"
@@ -25,6 +26,7 @@
 #include "app/promo/PromoManager.h"
 #include "app/ui/TestAdOverlay.h"
 #include "app/ui/WebViewHandler.h"
+#include "app/world/ViewWorldMapMediator.h"
 #include "app/views/ViewManager.h"
 #include "engine/app/AppLoop.h"
 #include "engine/app/EngineModules.h"
@@ -80,6 +82,17 @@ std::optional<uint64_t> ParseSeed(const std::string& pText) {
 // A whole number in [0, pMax] (what a seed or a frame count can hold).
 bool ParseCount(const std::string& pText, double pMax, double* pOut) {
     return ParseNumber(pText, pOut) && *pOut >= 0 && *pOut <= pMax && std::floor(*pOut) == *pOut;
+}
+
+// The map's user attributes as the engagement client takes them: texts.
+std::optional<AnalyticsParams> ReadUserAttributes(const Mvc::Body& pBody) {
+    auto attributes = pBody.As<UserAttributes>();
+    if (!attributes) return std::nullopt;
+    AnalyticsParams texts;
+    for (const auto& [name, value] : attributes->Entries)
+        texts[name] = std::holds_alternative<std::string>(value) ? std::get<std::string>(value)
+                                                                 : std::to_string(std::get<int64_t>(value));
+    return texts;
 }
 
 // The attribution client's app-open callback: the launch data goes to the promotions manager.
@@ -353,6 +366,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     if (!_options.link.empty()) Engine::Attribution::OpenedFromLink(_options.link);
     Engine::AdMediation::Install(
         std::make_unique<Engine::TestAdNetwork>(std::make_unique<TestAdOverlay>(_options.headless)));
+    InstallAnalytics(&ReadUserAttributes);
 
     RegisterAppComponents();
     Engine::World::Instance().SetSceneBuilder(BuildScene);
@@ -454,6 +468,7 @@ void AppRuntime::Shutdown() {
     Mvc::Facade::ResetInstance();
     AssetManager::Instance().Reset();
     EndAppRun();
+    UninstallAnalytics();
     Engine::Template::ClearCache();
     UninstallUrlOpenerTrace();
     UninstallWebView();

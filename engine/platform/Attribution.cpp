@@ -12,6 +12,9 @@ namespace {
 std::deque<std::string> gAttributionLinks;
 Attribution::AppOpenHandler gAttributionHandler;
 Attribution::Recorder gAttributionRecorder;
+std::string gAttributionAppId;
+bool gAttributionStarted = false;
+bool gAttributionDebugLog = false;
 
 bool AttributionHasScheme(const std::string& pLink, const char* pScheme) {
     size_t i = 0;
@@ -73,6 +76,37 @@ size_t Attribution::Pending() {
 void Attribution::Reset() {
     gAttributionLinks.clear();
     gAttributionHandler = nullptr;
+    gAttributionStarted = false;
+    gAttributionDebugLog = false;
+}
+
+void Attribution::Start(const std::string& pDevKey, const std::string& pAppId, const std::string& pCallbackObject,
+                        bool pDebugLog) {
+    gAttributionAppId = pAppId;
+    gAttributionDebugLog = pDebugLog;
+    gAttributionStarted = true;
+    if (!pDebugLog) return;
+    // The key names the operator's account, not a person; its length is enough to tell a wrong one.
+    Log::Info("Attribution: started for " + pAppId + " (a key of " + std::to_string(pDevKey.size()) +
+              " characters), callbacks to " + pCallbackObject);
+}
+
+bool Attribution::Started() {
+    return gAttributionStarted;
+}
+
+const std::string& Attribution::AppId() {
+    return gAttributionAppId;
+}
+
+EngagementQueue& Attribution::Events() {
+    static EngagementQueue events("attribution");
+    return events;
+}
+
+void Attribution::TrackEvent(const std::string& pName, const EngagementParams& pParams) {
+    if (gAttributionDebugLog) Log::Info("Attribution: event " + pName);
+    Events().Track(pName, pParams);
 }
 
 }  // namespace Engine

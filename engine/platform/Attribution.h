@@ -4,8 +4,13 @@
 // app has installed its app-open handler and is handed to it on the main loop, by Update, in
 // arrival order. The recorder (the trace) hears each delivered link without its query: the query
 // carries the member's identifiers.
+//
+// Its rich events (a name and text parameters) are queued, sent and logged as the engagement
+// client's are, in a queue of their own ("attribution").
 #include <functional>
 #include <string>
+
+#include "engine/platform/Engagement.h"
 
 namespace Engine {
 
@@ -29,6 +34,15 @@ public:
     static size_t Pending();
     // Forgets the waiting links and the handler (the end of a run); the recorder stays.
     static void Reset();
+
+    // The client's start: the developer key, the app's store identifier and the object that
+    // hears its callbacks; debug logging tells each event in the log.
+    static void Start(const std::string& pDevKey, const std::string& pAppId, const std::string& pCallbackObject,
+                      bool pDebugLog);
+    static bool Started();
+    static const std::string& AppId();
+    static EngagementQueue& Events();
+    static void TrackEvent(const std::string& pName, const EngagementParams& pParams = {});
 };
 
 }  // namespace Engine
