@@ -201,7 +201,7 @@ RequestCallbackDelegate DebugMenu::Answer() {
 
 template <class Request>
 static bool DebugMenuFillMember(Request& pRequest) {
-    AuthDataManager* api = AuthDataManager::Instance();
+    AuthDataManager* api = AuthDataManager::Existing();
     const MemberDetailResponse* member = api ? api->GetMemberDetails() : nullptr;
     if (!member) return false;
     pRequest.Emh = member->EmailHash;
@@ -216,7 +216,7 @@ void DebugMenu::AddTokens() {
     if (!DebugMenuFillMember(request)) return;
     request.Amount = TOKEN_AMOUNT;
     request.Text1 = CREDIT_TEXT;
-    AuthDataManager::Instance()->TokenCredit(request, Answer());
+    AuthDataManager::Existing()->TokenCredit(request, Answer());
 }
 
 void DebugMenu::RemoveTokens() {
@@ -224,13 +224,13 @@ void DebugMenu::RemoveTokens() {
     if (!DebugMenuFillMember(request)) return;
     request.Amount = TOKEN_AMOUNT;
     request.Text1 = DEBIT_TEXT;
-    AuthDataManager::Instance()->TokenDebit(request, Answer());
+    AuthDataManager::Existing()->TokenDebit(request, Answer());
 }
 
 void DebugMenu::CheckTokenBalance() {
     TokenBalanceRequest request;
     if (!DebugMenuFillMember(request)) return;
-    AuthDataManager::Instance()->TokenBalance(request, Answer());
+    AuthDataManager::Existing()->TokenBalance(request, Answer());
 }
 
 void DebugMenu::ResponseHandler(const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pDetails) {
