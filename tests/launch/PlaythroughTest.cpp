@@ -33,7 +33,7 @@ PlaythroughRun RunPlaythrough(const std::string& pScript, const std::string& pFo
 }
 
 // The screenshot names of the road, in the order the script takes them.
-std::vector<std::string> ScriptScreenshots(const std::string& pScript) {
+std::vector<std::string> PlaythroughScreenshots(const std::string& pScript) {
     std::vector<std::string> names;
     std::ifstream in(pScript);
     for (std::string line; std::getline(in, line);)
@@ -41,7 +41,7 @@ std::vector<std::string> ScriptScreenshots(const std::string& pScript) {
     return names;
 }
 
-bool IsPng(const std::filesystem::path& pPath) {
+bool PlaythroughIsPng(const std::filesystem::path& pPath) {
     return QelTest::ReadText(pPath.string()).rfind("\x89PNG\r\n\x1a\n", 0) == 0;
 }
 
@@ -66,11 +66,11 @@ TEST(Playthrough, ANewPlayersRoadBanksEntersOpensTheChestAndClaimsThePromotion) 
     PlaythroughRun run = RunPlaythrough(script, folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
-    const std::vector<std::string> shots = ScriptScreenshots(road);
+    const std::vector<std::string> shots = PlaythroughScreenshots(road);
     ASSERT_GE(shots.size(), 40u);
     for (const std::string& name : shots) {
         std::filesystem::path path = std::filesystem::path(folder) / name;
-        EXPECT_TRUE(std::filesystem::exists(path) && IsPng(path)) << name;
+        EXPECT_TRUE(std::filesystem::exists(path) && PlaythroughIsPng(path)) << name;
     }
     EXPECT_FALSE(QelTest::ReadText(folder + "/trace.jsonl").empty());
 
