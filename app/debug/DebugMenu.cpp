@@ -85,6 +85,13 @@ std::string DebugMenu::ResponseText(const ApiData& pData, bool pSuccess, const F
     return "";
 }
 
+std::string DebugMenu::OptionName(const std::string& pLabel) {
+    std::string name;
+    for (char c : pLabel)
+        if (c != ' ') name += c;
+    return name;
+}
+
 bool DebugMenu::Configure(const Engine::Props& pProps, std::string*) {
     _optionTemplate = pProps.Child("optionTemplate");
     return true;
@@ -178,7 +185,7 @@ void DebugMenu::AddDebugOption(std::function<void()> pFunction, const std::strin
         RDebug::LogError("[DebugMenu] " + error);
         return;
     }
-    option->SetName(pText);
+    option->SetName(OptionName(pText));
     if (auto* button = option->GetComponent<Engine::Button>())
         button->onClick().AddListener(std::move(pFunction));
     option->SetActive(true);

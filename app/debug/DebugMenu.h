@@ -49,6 +49,9 @@ public:
     // The text of a token answer (empty for an answer of another kind).
     static std::string ResponseText(const ApiData& pData, bool pSuccess, const FailureDetailsPtr& pDetails);
 
+    // An option's node name: its label without spaces ("Force Crash": "ForceCrash"), so that
+    // scripts can name it.
+    static std::string OptionName(const std::string& pLabel);
     // A button from the option template under the container, running pFunction, labelled pText.
     void AddDebugOption(std::function<void()> pFunction, const std::string& pText);
     void CloseMenu();

@@ -106,7 +106,7 @@ protected:
     }
     Engine::GameObject* Options() const { return _panel->Find("Panel/Options"); }
     Engine::Button* Option(const std::string& pLabel) const {
-        Engine::GameObject* node = Options()->Find(pLabel);
+        Engine::GameObject* node = Options()->Find(DebugMenu::OptionName(pLabel));
         return node ? node->GetComponent<Engine::Button>() : nullptr;
     }
     // Log lines carry their caller in front.

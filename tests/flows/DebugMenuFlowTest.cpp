@@ -1,9 +1,13 @@
 // The debug menu in the booted app against the real service: in a development build the side
 // menu offers it, its token options credit and debit 100 tokens at the service and say the new
-// balance in the message dialog, and a test ad option shows the test network's ad; in any other
-// build the side menu has no debug entry.
+// balance in the message dialog, a test ad option shows the test network's ad, and "Force Crash"
+// kills the app with SIGSEGV and leaves a crash report; in any other build the side menu has no
+// debug entry.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,10 +18,12 @@
 #include "app/launch/ScriptRunner.h"
 #include "app/views/ViewManager.h"
 #include "app/world/ViewWorldMap.h"
+#include "engine/platform/CrashReporter.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "tests/flows/support/AppFlow.h"
+#include "tests/support/AppProcess.h"
 #include "tests/support/Pointer.h"
 
 using namespace Obrin::QELWorld;
@@ -69,7 +75,7 @@ protected:
     static Engine::GameObject* Panel() { return ScriptRunner::FindNode("//DebugMenu"); }
     void TapOption(const std::string& pLabel) {
         ASSERT_NE(Panel(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(Tap(Panel()->Find("Panel/Options/" + pLabel)));
+        ASSERT_NO_FATAL_FAILURE(Tap(Panel()->Find("Panel/Options/" + DebugMenu::OptionName(pLabel))));
     }
     // The balance the service holds for the member.
     int ServiceBalance() const {
@@ -136,6 +142,34 @@ TEST_F(DebugMenuFlowTest, CreditsAndDebitsAHundredTokensAtTheServiceAndShowsATes
 
     ASSERT_NO_FATAL_FAILURE(Tap(Panel()->Find("Panel/Close")));
     EXPECT_TRUE(RunUntil([] { return Panel() == nullptr; }, 1));
+}
+
+// The app as its own process: "Force Crash" kills it with SIGSEGV, and the crash reporter leaves
+// its report in the state folder.
+TEST_F(DebugMenuFlowTest, ForceCrashEndsTheAppWithACrashReport) {
+    const std::string dir = QelTest::MakeTempFolder("qel_debugmenu_crash");
+    const std::string script = dir + "/crash.txt";
+    std::ofstream(script) << "wait-view WorldMap 30\n"
+                             "wait 1\n"
+                             "key Enter\n"
+                             "wait 2\n"
+                             "click //PersistentHUD/Header/ButtonMenu\n"
+                             "wait 0.5\n"
+                             "click //HamburgerMenu/Menu/DebugGroup/Debug\n"
+                             "wait 0.5\n"
+                             "click //DebugMenu/Panel/Options/ForceCrash\n"
+                             "wait 5\n";
+    std::vector<std::string> args = {"--seconds", "60", "--state", dir + "/state", "--script", script};
+    for (const std::string& setting : LaunchSettings()) args.insert(args.end(), {"--set", setting});
+    for (const std::string& setting : ServiceSets()) args.insert(args.end(), {"--set", setting});
+    const QelTest::AppRun run = QelTest::RunApp(args);
+    EXPECT_EQ(run.exitCode, 128 + SIGSEGV) << run.output;
+    std::string last;
+    for (const QelTest::TraceLine& line : run.trace) last = line.raw;
+    EXPECT_NE(last.find("ForceCrash"), std::string::npos)
+        << "the trace was flushed up to the crash: " << last;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/state/" + Engine::CrashReporter::REPORT_FILE));
+    std::filesystem::remove_all(dir);
 }
 
 // The shipped settings: not a development build.
