@@ -134,8 +134,8 @@ void CrashHandler(int pSignal, siginfo_t* pInfo, void*) {
         again.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
         sigemptyset(&again.sa_mask);
         ::sigaction(pSignal, &again, nullptr);
-        ::syscall(SYS_tgkill, ::getpid(), gCrash.mainThread, pSignal);
-        return;
+        // Without a main thread to take it (it has ended), this thread records and dies.
+        if (::syscall(SYS_tgkill, ::getpid(), gCrash.mainThread, pSignal) == 0) return;
     }
     if (!gCrash.handling) {
         gCrash.handling = 1;
