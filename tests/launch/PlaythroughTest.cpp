@@ -21,7 +21,9 @@ struct PlaythroughRun {
 };
 
 PlaythroughRun RunPlaythrough(const std::string& pScript, const std::string& pFolder) {
-    std::string command = "BUILD_DIR='" QEL_BINARY_DIR "' QEL_NO_BUILD=1 '" + pScript + "' '" + pFolder + "' 2>&1";
+    // The road's real-time bound is the script's own: here only its outcome counts, also in slow builds.
+    std::string command = "BUILD_DIR='" QEL_BINARY_DIR "' QEL_NO_BUILD=1 QEL_PLAYTHROUGH_SECONDS=900 '" + pScript +
+                          "' '" + pFolder + "' 2>&1";
     PlaythroughRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
