@@ -36,6 +36,11 @@ Engine::EngagementQueue::Poll AnalyticsSend(const std::string& pBody) {
     Engine::WebRequestSystem::Default().Send(request);
     return [request]() -> std::optional<bool> {
         if (!request->IsDone()) return std::nullopt;
+        // A batch the sink refuses would be refused again: it goes, rather than hold up the rest.
+        if (request->Status() >= 400 && request->Status() < 500) {
+            Engine::Log::Warning("Analytics: the sink refused a batch (" + std::to_string(request->Status()) + ")");
+            return true;
+        }
         return request->Status() == 200;
     };
 }

@@ -130,7 +130,7 @@ bool EngagementQueue::Open(const Options& pOptions, std::string* pError) {
     if (in) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         size_t at = sizeof ENGAGEMENT_MAGIC;
-        clean = bytes.size() >= at && std::memcmp(bytes.data(), ENGAGEMENT_MAGIC, at) == 0;
+        clean = bytes.empty() || (bytes.size() >= at && std::memcmp(bytes.data(), ENGAGEMENT_MAGIC, at) == 0);
         while (clean && at < bytes.size()) {
             if (bytes.size() - at < ENGAGEMENT_LENGTH_BYTES) {
                 clean = false;
