@@ -117,7 +117,10 @@ TEST(CrashReportFlowTest, AKilledAppLeavesAReportThatTheNextStartSendsOnceTheSer
 
     {
         CrashFlowApp app(state, folder.Path() + "/crashed.txt", service);
-        ASSERT_TRUE(CrashFlowEventually([&] { return app.Catches(SIGSEGV); })) << app.Output();
+        // Boot installs the crash reporter before the engine's SIGTERM handler (a caught SIGSEGV
+        // alone may be a sanitizer's).
+        ASSERT_TRUE(CrashFlowEventually([&] { return app.Catches(SIGTERM) && app.Catches(SIGSEGV); }))
+            << app.Output();
         app.Send(SIGSEGV);
         EXPECT_EQ(app.WaitForEnd(), SIGSEGV) << app.Output();
     }

@@ -22,6 +22,9 @@ using Obrin::QELWorld::CrashReportingInit;
 TEST(CrashReportingInitTest, AnAvailableReporterIsKeptAndAnyOtherStatusIsLogged) {
     QelTest::TempFolder folder;
     Engine::Paths::SetStateFolder(folder.Path());
+    // An earlier boot in this process may have set them.
+    CrashReportingInit::ReporterInstance = nullptr;
+    CrashReportingInit::ReporterInitialized = false;
     std::string errors;
     int observer = Engine::Log::AddObserver([&](Engine::LogLevel pLevel, const std::string& pText) {
         if (pLevel == Engine::LogLevel::Error) errors += pText + "\n";
