@@ -241,7 +241,12 @@ TEST_F(DebugMenuTest, ForceCrashDiesOfASegmentationFault) {
     ASSERT_NO_FATAL_FAILURE(Open());
     Engine::Button* crash = Option("Force Crash");
     ASSERT_NE(crash, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer takes the segmentation fault itself and ends the process with 1.
+    EXPECT_EXIT(crash->onClick().Invoke(), ::testing::ExitedWithCode(1), "SEGV");
+#else
     EXPECT_EXIT(crash->onClick().Invoke(), ::testing::KilledBySignal(SIGSEGV), "");
+#endif
 }
 
 // A header whose layout holds both debug buttons.
