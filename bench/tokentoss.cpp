@@ -39,6 +39,7 @@
 #include "app/world/ViewWorldMap.h"
 #include "app/world/ViewWorldMapMediator.h"
 #include "app/world/WorldContainer.h"
+#include "bench/support/MemberOnMap.h"
 #include "bench/support/Percentile.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
@@ -95,39 +96,15 @@ double ThreadCpuMs() {
 
 class TokenTossScene {
 public:
-    TokenTossScene() {
-        _dir = QelTest::MakeTempFolder("qel_bench_tokentoss");
-        _service = std::make_unique<QelApiTest::ServiceProcess>(_dir + "/service");
-        if (!_service->Running()) {
-            _error = "the service did not start: " + _service->StartError();
-            return;
-        }
-        QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("benchtoss"));
-        if (member.Ticket.empty()) {
-            _error = "the service refused the member";
-            return;
-        }
-        AppOptions options = QelTest::HeadlessOptions(_dir + "/state");
-        options.seed = 1;
-        options.sets = _service->AppSettings();
-        options.sets.push_back("splash.minDelay=0");
-        options.sets.push_back("scaffold.viewAfterSplash=WorldMap");
-        if (!_app.Boot(options, &_error)) return;
-        _booted = true;
-        StoredCredentials::Save(member.Email, member.Password);  // signed in during the splash
+    TokenTossScene() : _scene("benchtoss") {
+        if (!_scene.Booted()) return;
         Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
         _watch = std::make_shared<RoundWatch>();
         Mvc::Facade::Instance().RegisterMediator(_watch);
         StartRound();
     }
     ~TokenTossScene() {
-        if (_booted) {
-            Mvc::Facade::Instance().RemoveMediator(RoundWatch::NAME);
-            _app.Shutdown();
-        }
-        _service.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
+        if (_watch) Mvc::Facade::Instance().RemoveMediator(RoundWatch::NAME);
     }
 
     const std::string& Error() const { return _error; }
@@ -275,15 +252,13 @@ private:
         return false;
     }
 
-    std::string _dir;
-    std::unique_ptr<QelApiTest::ServiceProcess> _service;
-    AppRuntime _app;
-    bool _booted = false;
+    QelBench::MemberOnMap _scene;
+    AppRuntime& _app = _scene.App();
+    std::string& _error = _scene.Error();
     std::shared_ptr<RoundWatch> _watch;
     std::shared_ptr<WorldProgressData> _progress;
     Engine::Vec2 _releaseAt;
     int _dialogs = 0;
-    std::string _error;
 };
 
 using QelBench::Percentile;

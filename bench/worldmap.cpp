@@ -22,6 +22,7 @@
 #include "app/launch/ScriptRunner.h"
 #include "app/views/ViewManager.h"
 #include "app/world/PageScroll.h"
+#include "bench/support/MemberOnMap.h"
 #include "bench/support/Percentile.h"
 #include "engine/app/Presentation.h"
 #include "engine/render/Renderer.h"
@@ -41,27 +42,9 @@ constexpr float SETTLE_SECONDS = 5;
 
 class WorldMapScene {
 public:
-    WorldMapScene() {
-        _dir = QelTest::MakeTempFolder("qel_bench_worldmap");
-        _service = std::make_unique<QelApiTest::ServiceProcess>(_dir + "/service");
-        if (!_service->Running()) {
-            _error = "the service did not start: " + _service->StartError();
-            return;
-        }
-        QelApiTest::Member member = _service->SignUp(QelApiTest::UniqueEmail("bench"));
-        if (member.Ticket.empty() || !_service->CompleteWorlds(member.Email, COMPLETED_WORLDS)) {
-            _error = "the service refused the member or its progress";
-            return;
-        }
+    WorldMapScene() : _scene("bench", COMPLETED_WORLDS) {
+        if (!_scene.Booted()) return;
         PageScroll::Clear();
-        AppOptions options = QelTest::HeadlessOptions(_dir + "/state");
-        options.seed = 1;
-        options.sets = _service->AppSettings();
-        options.sets.push_back("splash.minDelay=0");
-        options.sets.push_back("scaffold.viewAfterSplash=WorldMap");
-        if (!_app.Boot(options, &_error)) return;
-        _booted = true;
-        StoredCredentials::Save(member.Email, member.Password);  // signed in during the splash
         if (!_app.RunUntil([] { return ViewManager::CurrentViewName() == ViewName::WorldMap &&
                                        !ViewManager::CurrentlyTransitioning(); },
                            60)) {
@@ -79,13 +62,6 @@ public:
         _app.RunUntil([this] { return !_scroll->IsDragging() && !_scroll->TweenActive(); }, 10);
         _app.RunUntil([] { return false; }, SETTLE_SECONDS);
     }
-    ~WorldMapScene() {
-        if (_booted) _app.Shutdown();
-        _service.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
-    }
-
     const std::string& Error() const { return _error; }
     PageScroll* Scroll() const { return _scroll; }
     void Frame() { _app.StepFrame(); }
@@ -113,12 +89,10 @@ private:
         return true;
     }
 
-    std::string _dir;
-    std::unique_ptr<QelApiTest::ServiceProcess> _service;
-    AppRuntime _app;
-    bool _booted = false;
+    QelBench::MemberOnMap _scene;
+    AppRuntime& _app = _scene.App();
+    std::string& _error = _scene.Error();
     PageScroll* _scroll = nullptr;
-    std::string _error;
 };
 
 // A finger on the middle of the screen: strokes of STROKE_FRAMES moves, each a press, the moves

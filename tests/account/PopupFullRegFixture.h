@@ -43,14 +43,7 @@ protected:
     }
     void TearDown() override { Clean(); }
 
-    static void Clean() {
-        Engine::TweenEngine::Default().KillAll();
-        Engine::World::Instance().Reset();
-        Engine::EventSystem::Instance().Reset();
-        Engine::Screen::Reset();
-        Engine::Settings::Instance().ClearValues();
-        Engine::Time::Reset();
-    }
+    static void Clean() { QelTest::ResetUiRun(); }
 
     // The popup's template (data/UI/Popups/<pName>.json) under a fresh canvas; the first frame
     // has run.

@@ -57,14 +57,7 @@ protected:
     }
     void TearDown() override { Clean(); }
 
-    static void Clean() {
-        Engine::TweenEngine::Default().KillAll();
-        Engine::World::Instance().Reset();
-        Engine::EventSystem::Instance().Reset();
-        Engine::Screen::Reset();
-        Engine::Settings::Instance().ClearValues();
-        Engine::Time::Reset();
-    }
+    static void Clean() { QelTest::ResetUiRun(); }
 
     // The demonstration page under a fresh canvas; the first frame has run (fields started).
     Engine::GameObject* BuildPage() {

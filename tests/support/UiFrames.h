@@ -2,10 +2,12 @@
 // Frames of a UI tree without the app's loop: what one frame of the loop runs for input, updates,
 // timed calls, late updates and layout, on a clock of fixed steps.
 #include "engine/anim/TweenEngine.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/Screen.h"
 
 namespace QelTest {
 
@@ -23,6 +25,16 @@ inline void UiFrame(float pSeconds = UI_FRAME_SECONDS) {
 
 inline void UiFrames(int pCount) {
     for (int i = 0; i < pCount; ++i) UiFrame();
+}
+
+// Everything such frames leave behind: tweens, the tree, input, the screen, settings, the clock.
+inline void ResetUiRun() {
+    Engine::TweenEngine::Default().KillAll();
+    Engine::World::Instance().Reset();
+    Engine::EventSystem::Instance().Reset();
+    Engine::Screen::Reset();
+    Engine::Settings::Instance().ClearValues();
+    Engine::Time::Reset();
 }
 
 }  // namespace QelTest
