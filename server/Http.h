@@ -1,5 +1,6 @@
 #pragma once
 // Plain request and reply of the service's handlers, so that only HttpServer.cpp needs httplib.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +30,11 @@ struct HttpResponse {
     int Status = 200;
     std::string ContentType = "application/json";
     std::string Body;
-    TextPairs Headers;
+    // When set, sent instead of Body: a cached reply goes out without a copy per request.
+    std::shared_ptr<const std::string> SharedBody;
+    TextPairs Headers;  // passed through as they are (a handler's Content-Encoding included)
+
+    const std::string& Payload() const { return SharedBody ? *SharedBody : Body; }
 };
 
 // Decodes an application/x-www-form-urlencoded text (also a query string).

@@ -184,7 +184,11 @@ private:
         _handler(req, res);
         pRes.status = res.Status;
         for (const auto& [name, value] : res.Headers) pRes.set_header(name, value);
-        pRes.set_content(std::move(res.Body), res.ContentType.c_str());
+        if (res.SharedBody) {
+            pRes.set_content(*res.SharedBody, res.ContentType.c_str());
+        } else {
+            pRes.set_content(std::move(res.Body), res.ContentType.c_str());
+        }
     }
 
     HttpServerOptions _options;
