@@ -1,17 +1,20 @@
 #include <string>
 
 #include "server/Service.h"
+#include "server/Storage.h"
 
 namespace QelServer {
 
 std::string UsageText() {
-    return "usage: qelworld-server [--host 127.0.0.1] [--port N] [--data DIR] [--content FILE]\n"
-           "                       [--bundles DIR] [--no-tls] [--set KEY=VALUE]... [--quiet]\n"
-           "                       [--test-routes]\n\n"
+    return "usage: qelworld-server [--host 127.0.0.1] [--port N] [--data DIR] [--database URI]\n"
+           "                       [--content FILE] [--bundles DIR] [--no-tls] [--set KEY=VALUE]...\n"
+           "                       [--quiet] [--test-routes]\n\n"
            "  --host HOST      address to listen on (default 127.0.0.1)\n"
            "  --port N         port to listen on; 0 picks a free one (default 8443)\n"
            "  --data DIR       data folder: certificates, ca.pem, client.json, settings.json, the database\n"
            "                   (default $XDG_DATA_HOME/qelworld-server)\n"
+           "  --database URI   a PostgreSQL database shared by several instances, as a libpq URI\n"
+           "                   (postgresql://USER:PASSWORD@HOST:PORT/DB); default: SQLite in DIR\n"
            "  --content FILE   content to seed (worlds, games, sweepstakes, promotions); replaces the stored "
            "one\n"
            "  --bundles DIR    the built bundles, served below /bundles/\n"
@@ -50,6 +53,9 @@ bool ParseCommandLine(int pArgc, char** pArgv, ServiceOptions& pOut, std::string
             pOut.Port = std::stoi(text);
         } else if (arg == "--data") {
             if (!value(pOut.DataDir)) return false;
+        } else if (arg == "--database") {
+            if (!value(pOut.Database)) return false;
+            if (!IsPostgresUri(pOut.Database)) return fail("--database expects a postgresql:// address");
         } else if (arg == "--content") {
             if (!value(pOut.ContentFile)) return false;
         } else if (arg == "--bundles") {

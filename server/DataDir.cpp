@@ -178,6 +178,11 @@ bool EnsureClientCredentials(const DataDir& pDir, ClientCredentials& pOut, std::
     return true;
 }
 
+bool SaveClientCredentials(const DataDir& pDir, const ClientCredentials& pCredentials, std::string* pError) {
+    nlohmann::json j = {{"client_id", pCredentials.ClientId}, {"client_secret", pCredentials.ClientSecret}};
+    return WriteNewFile(pDir.ClientFile(), j.dump(2) + "\n", 0600, pError);
+}
+
 bool EnsureCertificates(const DataDir& pDir, const std::string& pHost, std::string* pError) {
     if (FileExists(pDir.CertFile()) && FileExists(pDir.KeyFile()) && FileExists(pDir.CaFile())) return true;
     auto caKey = NewKey();

@@ -24,6 +24,8 @@ struct DataDir {
 bool EnsureFolder(const std::string& pPath, std::string* pError);
 // Reads DIR/client.json, creating it (mode 0600) with fresh credentials when missing.
 bool EnsureClientCredentials(const DataDir& pDir, ClientCredentials& pOut, std::string* pError);
+// Replaces DIR/client.json (mode 0600) with pCredentials.
+bool SaveClientCredentials(const DataDir& pDir, const ClientCredentials& pCredentials, std::string* pError);
 // Creates a local CA (DIR/ca.pem; its key is not kept) and a server certificate signed by it
 // (DIR/cert.pem with the chain, DIR/key.pem mode 0600) for localhost, 127.0.0.1, ::1 and pHost,
 // unless they exist.

@@ -128,14 +128,11 @@ bool Service::Impl::Prepare(std::string* pError) {
     if (Options.Tls && !EnsureCertificates(Dir, Options.Host, pError)) return false;
 
     int threads = static_cast<int>(std::clamp<long long>(Config.Int("http.threads"), 1, 256));
-    Store = OpenSqliteStorage(Dir.DatabaseFile(), threads + 2, pError);
+    Store = Options.Database.empty() ? OpenSqliteStorage(Dir.DatabaseFile(), threads + 2, pError)
+                                     : OpenPostgresStorage(Options.Database, threads + 2, pError);
     if (!Store) return false;
-    auto key = Store->GetMeta("emh_key");
-    if (!key) {
-        key = RandomHex(32);
-        Store->SetMeta("emh_key", *key);
-    }
-    EmhKey = *key;
+    EmhKey = Store->MetaOrInsert("emh_key", RandomHex(32));
+    if (!Options.Database.empty() && !ShareClientCredentials(pError)) return false;
     Throttle.Configure(static_cast<int>(Config.Int("login.slowdownAfter")), Config.Int("login.delayMs"),
                        Config.Int("login.maxDelayMs"), Config.Int("login.forgetAfterSeconds") * 1000);
 
@@ -176,6 +173,22 @@ bool Service::Impl::Prepare(std::string* pError) {
         LogInfo("test routes are on (loopback callers only)");
     }
     return true;
+}
+
+// Instances behind one load balancer answer the same app, so the database's credentials win over
+// the data folder's; client.json is brought in line for the app and the tools that read it.
+bool Service::Impl::ShareClientCredentials(std::string* pError) {
+    std::string stored =
+        Store->MetaOrInsert("client_credentials", Client.ClientId + " " + Client.ClientSecret);
+    auto space = stored.find(' ');
+    if (space == std::string::npos) {
+        if (pError) *pError = "the database holds no valid client credentials";
+        return false;
+    }
+    ClientCredentials shared{stored.substr(0, space), stored.substr(space + 1)};
+    if (shared.ClientId == Client.ClientId && shared.ClientSecret == Client.ClientSecret) return true;
+    Client = shared;
+    return SaveClientCredentials(Dir, Client, pError);
 }
 
 bool Service::Impl::LoadContent(std::string* pError) {

@@ -10,6 +10,7 @@ struct ServiceOptions {
     std::string Host = "127.0.0.1";
     int Port = 8443;          // 0 picks a free port
     std::string DataDir;      // "" = $XDG_DATA_HOME/qelworld-server (or ~/.local/share/...)
+    std::string Database;     // "" = SQLite in the data folder; or a postgresql:// URI (shared)
     std::string ContentFile;  // "" = the built-in default (server/content/worlds.json)
     std::string BundlesDir;   // "" = no /bundles/
     bool Tls = true;

@@ -63,6 +63,7 @@ struct Service::Impl {
     // Setup (Service.cpp).
     bool Prepare(std::string* pError);
     bool LoadContent(std::string* pError);
+    bool ShareClientCredentials(std::string* pError);
     void SeedAccounts(const ContentModel& pModel);
     void Dispatch(const HttpRequest& pReq, HttpResponse& pRes);
     void RegisterAccountRoutes();  // AccountRoutes.cpp

@@ -1,5 +1,6 @@
 #pragma once
-// The service's storage, behind one interface (SQLite now; another backend can take over).
+// The service's storage, behind one interface: SQLite in the data folder, or PostgreSQL shared by
+// several instances.
 // Every operation is atomic; the money-like ones (credits, debits, scores, entries, promotion
 // claims) run in one transaction each. Secrets are kept as hashes only (TokenHash). A database
 // failure is thrown as std::runtime_error; the service catches it at the request it ends.
@@ -73,6 +74,13 @@ public:
 
     virtual std::optional<std::string> GetMeta(const std::string& pKey) = 0;
     virtual void SetMeta(const std::string& pKey, const std::string& pValue) = 0;
+    // The stored value, storing pValue first when there is none; of instances starting together
+    // on one database, all get the value the first one stored.
+    virtual std::string MetaOrInsert(const std::string& pKey, const std::string& pValue) {
+        if (auto stored = GetMeta(pKey)) return *stored;
+        SetMeta(pKey, pValue);
+        return pValue;
+    }
 
     // Members.
     virtual std::optional<Member> MemberByEmail(const std::string& pEmailKey) = 0;
@@ -136,5 +144,10 @@ public:
 
 // Opens (creating when needed) the SQLite database at pPath in WAL mode. Null with pError on failure.
 std::unique_ptr<IStorage> OpenSqliteStorage(const std::string& pPath, int pConnections, std::string* pError);
+// Connects to the PostgreSQL database named by a libpq URI ("postgresql://user:password@host/db"),
+// creating the tables when missing; up to pConnections connections. Null with pError on failure.
+std::unique_ptr<IStorage> OpenPostgresStorage(const std::string& pUri, int pConnections, std::string* pError);
+// True for "postgresql://..." and "postgres://...".
+bool IsPostgresUri(const std::string& pText);
 
 }  // namespace QelServer

@@ -252,7 +252,7 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
 
     auto transfer = std::make_unique<WebRequestTransfer>();
     transfer->request = std::move(pRequest);
-    CURL* easy = curl_easy_init();
+    CURL* easy = TakeEasy();
     transfer->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, request._url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
@@ -274,6 +274,12 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
     transfer->caFile = _caFile.empty() ? SystemCaBundle() : _caFile;
     if (!transfer->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    // The multi handle keeps the parsed bundle for every later connection that names the same
+    // file (curl's CA cache), so the file is read once per run and not once per handshake.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 86400L);
+    // Replies may come gzipped; curl undoes it, so the body arrives as sent. Only gzip is
+    // offered: a service that would pick brotli for a short reply spends more on it than it saves.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
     if (_share) curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(_share));
     if (!_reuse) curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequestTransfer::OnBody);
@@ -304,6 +310,28 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
 
     curl_multi_add_handle(static_cast<CURLM*>(_multi), easy);
     _transfers.push_back(std::move(transfer));
+    // Goes out now rather than at the next frame's Update: on an open connection the request is
+    // written at once, on a new one the connect starts. Never waits; finished transfers are
+    // collected by Update, so no observer runs inside Send.
+    int running = 0;
+    curl_multi_perform(static_cast<CURLM*>(_multi), &running);
+}
+
+CURL* WebRequestSystem::TakeEasy() {
+    if (_idleEasy.empty()) return curl_easy_init();
+    CURL* easy = static_cast<CURL*>(_idleEasy.back());
+    _idleEasy.pop_back();
+    return easy;
+}
+
+void WebRequestSystem::ReturnEasy(void* pEasy) {
+    // A handle kept for the next request keeps its buffers; reset forgets every option of the last.
+    if (_idleEasy.size() < IDLE_EASY_LIMIT) {
+        curl_easy_reset(static_cast<CURL*>(pEasy));
+        _idleEasy.push_back(pEasy);
+    } else {
+        curl_easy_cleanup(static_cast<CURL*>(pEasy));
+    }
 }
 
 void WebRequestSystem::WaitForActivity(int pMaxMs) {
@@ -366,7 +394,7 @@ void WebRequestSystem::Finish(WebRequestTransfer& pTransfer, int pCurlCode) {
 
 void WebRequestSystem::Remove(WebRequestTransfer& pTransfer) {
     if (_multi) curl_multi_remove_handle(static_cast<CURLM*>(_multi), pTransfer.easy);
-    curl_easy_cleanup(pTransfer.easy);
+    ReturnEasy(pTransfer.easy);
     curl_slist_free_all(pTransfer.headers);
     auto at = std::find_if(_transfers.begin(), _transfers.end(),
                            [&](const auto& pEntry) { return pEntry.get() == &pTransfer; });
@@ -380,6 +408,8 @@ void WebRequestSystem::AbortAll() {
 
 void WebRequestSystem::Shutdown() {
     AbortAll();
+    for (void* easy : _idleEasy) curl_easy_cleanup(static_cast<CURL*>(easy));
+    _idleEasy.clear();
     if (_multi) curl_multi_cleanup(static_cast<CURLM*>(_multi));
     if (_share) curl_share_cleanup(static_cast<CURLSH*>(_share));
     _multi = nullptr;

@@ -58,10 +58,16 @@ private:
     void Finish(WebRequestTransfer& pTransfer, int pCurlCode);
     void Remove(WebRequestTransfer& pTransfer);
     static std::string SystemCaBundle();
+    // Easy handles of finished transfers, kept for the next ones (typed void* to keep curl's
+    // header out of this one).
+    void* TakeEasy();
+    void ReturnEasy(void* pEasy);
+    static constexpr size_t IDLE_EASY_LIMIT = 8;
 
     void* _multi = nullptr;
     void* _share = nullptr;
     std::vector<std::unique_ptr<WebRequestTransfer>> _transfers;
+    std::vector<void*> _idleEasy;
     std::string _caFile;
     CompletionObserver _observer;
     bool _reuse = true;

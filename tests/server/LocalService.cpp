@@ -1,10 +1,82 @@
 #include "tests/server/LocalService.h"
 
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace QelServerTest {
+
+namespace {
+
+std::string LocalServiceServerUri() {
+    const char* uri = std::getenv("QEL_TEST_DATABASE");
+    return uri && *uri ? uri : "";
+}
+
+// pUri with its database name replaced by pName (the parameters after "?" kept).
+std::string LocalServiceWithDatabase(const std::string& pUri, const std::string& pName) {
+    auto scheme = pUri.find("://");
+    if (scheme == std::string::npos) return pUri;
+    size_t start = scheme + 3;
+    size_t end = pUri.find_first_of("/?", start);
+    std::string authority = pUri.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string query;
+    size_t mark = pUri.find('?', start);
+    if (mark != std::string::npos) query = pUri.substr(mark);
+    return pUri.substr(0, start) + authority + "/" + pName + query;
+}
+
+// pSql on the database at pUri; the first value of the first row. Fails the test on an error.
+std::string LocalServiceQuery(const std::string& pUri, const std::string& pSql) {
+    PGconn* conn = PQconnectdb(pUri.c_str());
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
+    std::string value;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        ADD_FAILURE() << "cannot reach the test database server: " << PQerrorMessage(conn);
+    } else {
+        PGresult* result = PQexec(conn, pSql.c_str());
+        auto status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            ADD_FAILURE() << pSql << ": " << PQresultErrorMessage(result);
+        else if (status == PGRES_TUPLES_OK && PQntuples(result) > 0 && PQnfields(result) > 0)
+            value = PQgetvalue(result, 0, 0);
+        PQclear(result);
+    }
+    PQfinish(conn);
+    return value;
+}
+
+}  // namespace
+
+bool TestDatabase::Enabled() {
+    return !LocalServiceServerUri().empty();
+}
+
+TestDatabase::TestDatabase() {
+    std::string server = LocalServiceServerUri();
+    if (server.empty()) return;
+    static std::atomic<int> counter{0};
+    _name = "qel_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    LocalServiceQuery(server, "DROP DATABASE IF EXISTS " + _name + " WITH (FORCE)");
+    LocalServiceQuery(server, "CREATE DATABASE " + _name + " ENCODING 'UTF8' TEMPLATE template0");
+    _uri = LocalServiceWithDatabase(server, _name);
+}
+
+TestDatabase::~TestDatabase() {
+    if (!_name.empty())
+        LocalServiceQuery(LocalServiceServerUri(), "DROP DATABASE IF EXISTS " + _name + " WITH (FORCE)");
+}
+
+std::string TestDatabase::Scalar(const std::string& pSql) const {
+    if (_uri.empty()) {
+        ADD_FAILURE() << "no PostgreSQL test database";
+        return "";
+    }
+    return LocalServiceQuery(_uri, pSql);
+}
 
 std::string UniqueEmail(const std::string& pName) {
     static std::atomic<int> counter{0};
@@ -12,13 +84,14 @@ std::string UniqueEmail(const std::string& pName) {
 }
 
 LocalService::LocalService(std::vector<std::string> pSettings, bool pTls, std::string pBundlesDir,
-                           bool pTestRoutes, std::string pHost)
-    : _tls(pTls) {
+                           bool pTestRoutes, std::string pHost, std::shared_ptr<TestDatabase> pDatabase)
+    : _database(pDatabase ? std::move(pDatabase) : std::make_shared<TestDatabase>()), _tls(pTls) {
     QelServer::ServiceOptions options;
     options.Host = std::move(pHost);
     options.TestRoutes = pTestRoutes;
     options.Port = 0;
     options.DataDir = _dir.Path() + "/data";
+    options.Database = _database->Uri();
     options.ContentFile = std::string(QEL_SOURCE_DIR) + "/server/content/worlds.json";
     options.Tls = pTls;
     options.BundlesDir = std::move(pBundlesDir);

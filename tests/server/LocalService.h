@@ -24,13 +24,35 @@ struct Session {
     int32_t CustId = 0;
 };
 
+// The database of one fixture. With QEL_TEST_DATABASE set to a PostgreSQL URI (of a maintenance
+// database such as "postgres"), a fresh database made through it and dropped at the end; without
+// it none, and the service keeps SQLite in its data folder.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    static bool Enabled();  // QEL_TEST_DATABASE names a PostgreSQL server
+    // The URI for --database ("" for SQLite).
+    const std::string& Uri() const { return _uri; }
+    // The first column of the first row of pSql on this database ("" when there is none); fails
+    // the test on an error.
+    std::string Scalar(const std::string& pSql) const;
+
+private:
+    std::string _name, _uri;
+};
+
 class LocalService {
 public:
     // pBundlesDir: served below /bundles/ when not empty; pTestRoutes: as --test-routes; pHost:
-    // the address to listen on (the helpers still connect through 127.0.0.1).
+    // the address to listen on (the helpers still connect through 127.0.0.1); pDatabase: shared
+    // with another fixture (null: a fresh one of this fixture's own).
     explicit LocalService(std::vector<std::string> pSettings = {}, bool pTls = true,
                           std::string pBundlesDir = "", bool pTestRoutes = false,
-                          std::string pHost = "127.0.0.1");
+                          std::string pHost = "127.0.0.1", std::shared_ptr<TestDatabase> pDatabase = nullptr);
     ~LocalService();
 
     QelServer::Service& Server() { return *_service; }
@@ -62,6 +84,7 @@ public:
 
 private:
     QelTest::TempFolder _dir;
+    std::shared_ptr<TestDatabase> _database;  // outlives the service, which holds connections to it
     std::unique_ptr<QelServer::Service> _service;
     int _port = 0;
     bool _tls = true;
