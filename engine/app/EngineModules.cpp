@@ -10,6 +10,8 @@
 #include "engine/app/AppLoop.h"
 #include "engine/app/Trace.h"
 #include "engine/assets/DownloadCache.h"
+#include "engine/assets/ImageDecodes.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
@@ -161,6 +163,8 @@ void PaceFramesToRealTime(bool pOn) {
 void UninstallEngineModules() {
     if (!gInstalled) return;
     gInstalled = false;
+    // How often each picture of the run was decoded, for the trace.
+    Log::Info(ImageDecodes::Summary());
     gPaced = false;
     UninstallQuitSignals();
     AppLoop::Instance().Reset();

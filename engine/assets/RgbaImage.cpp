@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/assets/ImageDecodes.h"
+
 namespace Engine {
 namespace {
 
@@ -62,8 +64,7 @@ std::optional<RgbaImage> RgbaImage::Decode(const uint8_t* pData, size_t pSize, s
         SetImageError(pError, "no image data");
         return std::nullopt;
     }
-    SDL_RWops* source = SDL_RWFromConstMem(pData, static_cast<int>(pSize));
-    SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
+    SDL_Surface* loaded = ImageDecodes::Decode(pData, pSize, "");
     if (!loaded) {
         SetImageError(pError, std::string("not a readable image: ") + IMG_GetError());
         return std::nullopt;

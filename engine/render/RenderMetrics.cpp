@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "engine/assets/ImageDecodes.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/TextureProvider.h"
 #include "engine/render/detail/TextRaster.h"
@@ -42,7 +43,7 @@ public:
         if (!found) return std::nullopt;
         if (found->frame.w > 0 && found->frame.h > 0)
             return Vec2{static_cast<float>(found->frame.w), static_cast<float>(found->frame.h)};
-        // A whole picture: its size comes from decoding it once.
+        // A whole picture: its size comes from its header (a PNG), else from decoding it once.
         std::string key = std::to_string(found->provider) + ":" + found->frame.texture;
         if (_generation != Textures::Generation()) {
             _sizes.clear();
@@ -52,8 +53,10 @@ public:
         if (it != _sizes.end()) return it->second;
         std::optional<Vec2> size;
         if (auto bytes = Textures::LoadPng(found->provider, found->frame.texture)) {
-            SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-            if (SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr) {
+            int w = 0, h = 0;
+            if (ImageDecodes::PngSize(bytes->data(), bytes->size(), &w, &h)) {
+                size = Vec2{static_cast<float>(w), static_cast<float>(h)};
+            } else if (SDL_Surface* surface = ImageDecodes::Decode(bytes->data(), bytes->size(), found->frame.texture)) {
                 size = Vec2{static_cast<float>(surface->w), static_cast<float>(surface->h)};
                 SDL_FreeSurface(surface);
             }

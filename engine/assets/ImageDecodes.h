@@ -1,0 +1,37 @@
+#pragma once
+// Every picture this process turns into pixels goes through Decode, which counts it by its
+// bytes: the same picture decoded twice counts twice under one picture, whatever name it was
+// loaded by. A run reports the tally at exit (Summary), so that a picture decoded more often than
+// once is seen in the trace and in tests.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace Engine {
+
+class ImageDecodes {
+public:
+    // SDL_image's decoding of pData (PNG or any format it reads), counted under pName for the
+    // report; the caller owns the surface. Null when the bytes are no readable image (still
+    // counted: the work was done).
+    static SDL_Surface* Decode(const void* pData, size_t pSize, const std::string& pName);
+    // A PNG's size from its header, without decoding it; false for bytes that are no PNG.
+    static bool PngSize(const void* pData, size_t pSize, int* pWidth, int* pHeight);
+    // Counts a decode done elsewhere.
+    static void Note(const void* pData, size_t pSize, const std::string& pName);
+
+    static size_t Total();     // decodes since start (or Reset)
+    static size_t Pictures();  // distinct pictures among them
+    // Decodes of the picture with exactly these bytes.
+    static size_t Of(const void* pData, size_t pSize);
+    // The names of pictures decoded more than once, with their counts ("Launch/logo x3").
+    static std::vector<std::string> Repeated();
+    // "pictures decoded: 7 (7 pictures, none more than once)" or "... decoded again: A x2, B x3".
+    static std::string Summary();
+    static void Reset();
+};
+
+}  // namespace Engine
