@@ -37,9 +37,8 @@ def _cleanup():
             except OSError:
                 pass
     _started.clear()
-    if not os.environ.get("QEL_LOAD_KEEP"):
-        for path in _temp_dirs:
-            shutil.rmtree(path, ignore_errors=True)
+    for path in _temp_dirs:
+        shutil.rmtree(path, ignore_errors=True)
 
 
 def _on_signal(signum, _frame):
@@ -54,7 +53,10 @@ signal.signal(signal.SIGHUP, _on_signal)
 
 def temp_dir(prefix):
     path = tempfile.mkdtemp(prefix="qel-load-" + prefix + "-")
-    _temp_dirs.append(path)
+    if os.environ.get("QEL_LOAD_KEEP"):
+        print("keeping " + path, file=sys.stderr)
+    else:
+        _temp_dirs.append(path)
     return path
 
 
@@ -259,6 +261,10 @@ class Goals:
         self.rows.append((label, value, goal_text, ok))
         print("  %-44s %-26s goal %-16s %s" % (label, value, goal_text, "ok" if ok else "FAIL"),
               flush=True)
+
+    def info(self, label, value):
+        """A figure printed beside the goals but not checked."""
+        print("  %-44s %-26s" % (label, value), flush=True)
 
     def finish(self, check):
         failed = [r for r in self.rows if not r[3]]
