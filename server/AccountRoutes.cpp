@@ -82,9 +82,18 @@ void Login(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
         findings.Field(Fields::Password, Indication::Empty, "Please enter your password.");
     if (!findings.Ok()) return ReplyRecord(pRes, Refused(findings));
 
-    if (int64_t delay = s.Throttle.DelayFor(key, NowMillis())) s.Pause(delay);
+    // Refused at once during the slow-down: no worker waits, and no password is checked.
+    if (int64_t wait = s.Throttle.Admit(key, NowMillis())) {
+        int64_t seconds = (wait + 999) / 1000;
+        pRes.Headers.emplace_back("Retry-After", std::to_string(seconds));
+        findings.Field(Fields::Password, Indication::NotMatched,
+                       "Too many attempts to sign in. Please wait " + std::to_string(seconds) +
+                           (seconds == 1 ? " second" : " seconds") + " and try again.");
+        return ReplyRecord(pRes, Refused(findings));
+    }
     auto member = s.Store->MemberByEmail(key);
     if (member && member->PasswordHash.empty()) {
+        s.Throttle.RecordSuccess(key);  // no password to guess: the attempt is not a failure
         findings.Database(
             Fields::EmailAddress, Wire::ApiConstants::SILVER_USER_SIGN_IN_RESPONSE_CODE,
             "This e-mail address has an account without a password. Create a password to sign in.");
@@ -94,7 +103,6 @@ void Login(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
     bool valid =
         member ? VerifyPassword(member->PasswordHash, in.Password) : (DummyVerify(in.Password), false);
     if (!valid) {
-        s.Throttle.RecordFailure(key, NowMillis());
         findings.Field(Fields::Password, Indication::NotMatched,
                        "The e-mail address or password you entered is incorrect.");
         return ReplyRecord(pRes, Refused(findings));

@@ -15,6 +15,17 @@ void LoginThrottle::Configure(int pFreeFailures, int64_t pBaseDelayMs, int64_t p
 
 int64_t LoginThrottle::DelayFor(const std::string& pEmailKey, int64_t pNowMs) {
     std::lock_guard lock(_mutex);
+    return DelayLocked(pEmailKey, pNowMs);
+}
+
+int64_t LoginThrottle::Admit(const std::string& pEmailKey, int64_t pNowMs) {
+    std::lock_guard lock(_mutex);
+    if (int64_t wait = DelayLocked(pEmailKey, pNowMs)) return wait;
+    FailLocked(pEmailKey, pNowMs);
+    return 0;
+}
+
+int64_t LoginThrottle::DelayLocked(const std::string& pEmailKey, int64_t pNowMs) {
     auto it = _entries.find(pEmailKey);
     if (it == _entries.end()) return 0;
     const Entry& e = it->second;
@@ -31,6 +42,10 @@ int64_t LoginThrottle::DelayFor(const std::string& pEmailKey, int64_t pNowMs) {
 
 void LoginThrottle::RecordFailure(const std::string& pEmailKey, int64_t pNowMs) {
     std::lock_guard lock(_mutex);
+    FailLocked(pEmailKey, pNowMs);
+}
+
+void LoginThrottle::FailLocked(const std::string& pEmailKey, int64_t pNowMs) {
     Prune(pNowMs);
     Entry& e = _entries[pEmailKey];
     if (e.Count > 0 && pNowMs - e.LastMs >= _forget) e.Count = 0;
