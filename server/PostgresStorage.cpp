@@ -97,6 +97,9 @@ public:
         std::vector<int> lengths;
         values.reserve(pValues.size());
         for (const auto& v : pValues) {
+            // Text parameters end at a NUL byte: refuse rather than store (or look up) a shorter value.
+            if (v.find('\0') != std::string::npos)
+                throw std::runtime_error("postgresql: a value holds a NUL byte");
             values.push_back(v.c_str());
             lengths.push_back(static_cast<int>(v.size()));
         }

@@ -190,6 +190,28 @@ TEST_F(TwoInstancesTest, WhatOneIssuesTheOtherAccepts) {
               "0");
 }
 
+// What a member does through one instance shows in the other's game load at once.
+TEST_F(TwoInstancesTest, AGameLoadShowsWhatTheOtherInstanceBooked) {
+    Session s = _a->SignUp(UniqueEmail("progress"));
+    auto before = _a->GameLoad(s);
+    ASSERT_TRUE(before.rewards);
+    EXPECT_EQ(before.rewards->balance, 0);
+    EXPECT_EQ(StatusOf(before, 1011), 0);
+    ASSERT_EQ(
+        _b->Call("POST", Wire::Endpoints::TOKEN_CREDIT, BankRequest<Wire::TokenCreditRequest>(s, 70)).Status,
+        200);
+    Wire::GameInitRequest init;
+    init.Emh = s.Emh;
+    init.Gmt = s.Gmt;
+    init.GameId = 1011;
+    init.DeviceType = "mobile";
+    ASSERT_EQ(_b->Call("POST", Wire::Endpoints::GAME_INIT, init).Status, 200);
+    auto after = _a->GameLoad(s);
+    ASSERT_TRUE(after.rewards);
+    EXPECT_EQ(after.rewards->balance, 70);
+    EXPECT_EQ(StatusOf(after, 1011), 1);
+}
+
 TEST_F(TwoInstancesTest, TheLedgerHoldsUnderLoadAcrossBoth) {
     Session s = _a->SignUp(UniqueEmail("load"));
     ASSERT_EQ(
