@@ -26,6 +26,12 @@ void Balance(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
 // Shared checks of credit and debit; the member, or none when answered.
 template <class T>
 std::optional<Member> BankRequest(Impl& s, const T& pIn, HttpResponse& pRes) {
+    // Tokens are earned through rounds, chests and promotions; a member's own credit or debit is
+    // a tool of test runs (bank.clientCredit), never of a live service.
+    if (!s.Config.Bool("bank.clientCredit")) {
+        ReplyError(pRes, 403, "Forbidden", "Tokens cannot be credited or debited here.");
+        return std::nullopt;
+    }
     auto m = RequireMember(s, pIn.Emh, pIn.Gmt, pRes);
     if (!m || !CheckAccountToken(*m, pIn.OnlineAccountToken, pRes) || !CheckUserId(*m, pIn.UserId, pRes))
         return std::nullopt;

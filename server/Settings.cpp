@@ -20,6 +20,8 @@ Settings::Settings() {
         {"game.roundLifetime", "3600"},       // seconds a security token stays valid
         {"game.dayOffsetMinutes", "-300"},    // the game day changes at midnight UTC-5
         {"bank.maxCredit", "1000"},           // largest credit or debit of one tokenbank call
+        // Members may credit and debit their own bank (the testers' debug menu): test runs only.
+        {"bank.clientCredit", "false"},
         {"http.bodyLimit", "65536"},          // bytes
         {"http.threads", "16"},
         {"http.keepAliveSeconds", "5"},

@@ -3,13 +3,15 @@
 # Needs BUILD_DIR.
 
 # Starts qelworld-server on a free loopback port with its test routes (loopback callers only),
-# on the data folder $1, its output into the log $2. Sets SERVICE_PID and SERVICE_URL; on failure
-# prints why and returns 1.
+# on the data folder $1, its output into the log $2; further arguments go to the service (such as
+# --set bank.clientCredit=true for the debug menu's token options). Sets SERVICE_PID and
+# SERVICE_URL; on failure prints why and returns 1.
 qel_start_service() {
   local data="$1" log="$2"
+  shift 2
   mkdir -p "$data"
   "$BUILD_DIR/server/qelworld-server" --port 0 --data "$data" --test-routes \
-    --bundles "$BUILD_DIR/StreamingAssets" >"$log" 2>&1 &
+    --bundles "$BUILD_DIR/StreamingAssets" "$@" >"$log" 2>&1 &
   SERVICE_PID=$!
   SERVICE_URL=""
   for _ in $(seq 1 100); do

@@ -33,6 +33,8 @@ namespace {
 
 class DebugMenuFlowTest : public AppFlow {
 protected:
+    // The token options credit and debit the member's own bank: a service of test runs.
+    std::vector<std::string> ServiceSettings() const override { return {"bank.clientCredit=true"}; }
     std::vector<std::string> LaunchSettings() const override {
         return {"scaffold.viewAfterSplash=WorldMap", "app.developmentBuild=true", "ads.loadSeconds=0.5",
                 "ads.showSeconds=2"};

@@ -23,8 +23,10 @@ using State = DropdownController::DropdownState;
 
 class HudFlowTest : public AppFlow {
 protected:
-    // One credit of 56,789 tokens must be allowed.
-    std::vector<std::string> ServiceSettings() const override { return {"bank.maxCredit=100000"}; }
+    // The member's tokens come from its own credit (a service of test runs), one of 56,789 tokens.
+    std::vector<std::string> ServiceSettings() const override {
+        return {"bank.clientCredit=true", "bank.maxCredit=100000"};
+    }
     std::vector<std::string> LaunchSettings() const override { return {"scaffold.viewAfterSplash=WorldMap"}; }
 
     // A new member who earned 56,789 tokens and spent 1,000, signed in and on the map.

@@ -11,8 +11,17 @@ using namespace QelServerTest;
 
 namespace {
 
-class BankTest : public SharedServiceTest {
+// A service of test runs, where members may credit and debit their own bank.
+class BankTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { _service = new LocalService({"bank.clientCredit=true"}); }
+    static void TearDownTestSuite() {
+        delete _service;
+        _service = nullptr;
+    }
+    static LocalService& Service() { return *_service; }
+    static inline LocalService* _service = nullptr;
+
     template <class T>
     static T Request(const Session& pSession, int32_t pAmount) {
         T request;
@@ -124,4 +133,18 @@ TEST_F(BankTest, ConcurrentDebitsNeverGoBelowZero) {
     EXPECT_EQ(accepted.load(), 10);
     EXPECT_EQ(refused.load(), THREADS * EACH - 10);
     EXPECT_EQ(Service().Balance(s), 0);
+}
+
+TEST_F(BankTest, AServiceNotInTestModeRefusesMembersCreditsAndDebits) {
+    LocalService live;
+    Session s = live.SignUp(UniqueEmail("live"));
+    const Reply replies[] = {
+        live.Call("POST", Wire::Endpoints::TOKEN_CREDIT, Request<Wire::TokenCreditRequest>(s, 10)),
+        live.Call("POST", Wire::Endpoints::TOKEN_DEBIT, Request<Wire::TokenDebitRequest>(s, 10)),
+    };
+    for (const Reply& reply : replies) {
+        EXPECT_EQ(reply.Status, 403) << reply.Body;
+        EXPECT_EQ(Parse<Wire::ErrorResponse>(reply).code, 403) << reply.Body;
+    }
+    EXPECT_EQ(live.Balance(s), 0);
 }
