@@ -22,6 +22,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <openssl/ssl.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -276,7 +277,10 @@ public:
             _bundlesRoot = _options.BundlesDir;
             while (_bundlesRoot.size() > 1 && _bundlesRoot.back() == '/') _bundlesRoot.pop_back();
         }
+        // The processors this process may run on (taskset, container limits), not the machine's.
         int hardware = static_cast<int>(std::thread::hardware_concurrency());
+        cpu_set_t allowed;
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) hardware = CPU_COUNT(&allowed);
         _ioThreadCount = _options.IoThreads > 0 ? _options.IoThreads : std::clamp(hardware, 2, 4);
         _io = std::make_unique<HttpAsio::io_context>(_ioThreadCount);
         return true;

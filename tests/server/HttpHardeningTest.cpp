@@ -99,9 +99,9 @@ private:
 };
 
 // A plain TCP connection to the server.
-class RawSocket {
+class HardeningSocket {
 public:
-    explicit RawSocket(int pPort) {
+    explicit HardeningSocket(int pPort) {
         _fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -112,11 +112,11 @@ public:
         ::setsockopt(_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
         _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~RawSocket() {
+    ~HardeningSocket() {
         if (_fd >= 0) ::close(_fd);
     }
-    RawSocket(const RawSocket&) = delete;
-    RawSocket& operator=(const RawSocket&) = delete;
+    HardeningSocket(const HardeningSocket&) = delete;
+    HardeningSocket& operator=(const HardeningSocket&) = delete;
 
     bool Connected() const { return _connected; }
     int Fd() const { return _fd; }
@@ -151,7 +151,7 @@ private:
     bool _connected = false;
 };
 
-std::string HardeningReadReply(RawSocket& pSocket) {
+std::string HardeningReadReply(HardeningSocket& pSocket) {
     std::string text = pSocket.Read("\r\n\r\n");
     size_t length = text.find("Content-Length: ");
     if (length == std::string::npos) return text;
@@ -166,15 +166,15 @@ std::string HardeningReadReply(RawSocket& pSocket) {
 }
 
 // A TLS connection made with OpenSSL directly, for clients that misbehave on purpose.
-class TlsSocket {
+class HardeningTlsSocket {
 public:
-    TlsSocket(SSL_CTX* pContext, int pPort) : _socket(pPort) {
+    HardeningTlsSocket(SSL_CTX* pContext, int pPort) : _socket(pPort) {
         if (!_socket.Connected()) return;
         _ssl = SSL_new(pContext);
         SSL_set_fd(_ssl, _socket.Fd());
         _ready = SSL_connect(_ssl) == 1;
     }
-    ~TlsSocket() {
+    ~HardeningTlsSocket() {
         if (_ssl) SSL_free(_ssl);
     }
     bool Ready() const { return _ready; }
@@ -193,7 +193,7 @@ public:
     }
 
 private:
-    RawSocket _socket;
+    HardeningSocket _socket;
     SSL* _ssl = nullptr;
     bool _ready = false;
 };
@@ -214,7 +214,7 @@ TEST(HttpHardeningTest, BodiesPastTheLimitAreRefusedWithoutBeingRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        RawSocket socket(service.Port());
+        HardeningSocket socket(service.Port());
         ASSERT_TRUE(socket.Connected());
         ASSERT_TRUE(socket.Send(c.Head));
         std::atomic<size_t> sent{0};
@@ -242,15 +242,15 @@ TEST(HttpHardeningTest, IdleAndTricklingConnectionsDoNotStarveANormalClient) {
         pOptions.KeepAliveSeconds = 60;
         pOptions.RequestSeconds = 3;
     });
-    std::vector<std::unique_ptr<RawSocket>> idle;
+    std::vector<std::unique_ptr<HardeningSocket>> idle;
     for (int i = 0; i < 1000; ++i) {
-        idle.push_back(std::make_unique<RawSocket>(service.Port()));
+        idle.push_back(std::make_unique<HardeningSocket>(service.Port()));
         ASSERT_TRUE(idle.back()->Connected()) << i;
     }
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
-    std::vector<std::unique_ptr<TlsSocket>> slow;
+    std::vector<std::unique_ptr<HardeningTlsSocket>> slow;
     for (int i = 0; i < 64; ++i) {
-        slow.push_back(std::make_unique<TlsSocket>(context.get(), service.Port()));
+        slow.push_back(std::make_unique<HardeningTlsSocket>(context.get(), service.Port()));
         ASSERT_TRUE(slow.back()->Ready()) << i;
         ASSERT_TRUE(slow.back()->Write("GET /health HTTP/1.1\r\n"));
     }
@@ -303,22 +303,22 @@ TEST(HttpHardeningTest, PastTheConnectionCapTheLongestIdleIsShed) {
         pOptions.KeepAliveSeconds = 60;
     });
     // The oldest connection is busy with a request it has not finished: not idle, so not shed.
-    RawSocket busy(service.Port());
+    HardeningSocket busy(service.Port());
     ASSERT_TRUE(busy.Send("GET /health HTTP/1.1\r\n"));
     ASSERT_TRUE(service.AwaitOpen(1));
-    std::vector<std::unique_ptr<RawSocket>> idle;
+    std::vector<std::unique_ptr<HardeningSocket>> idle;
     for (size_t i = 0; i < 3; ++i) {
-        idle.push_back(std::make_unique<RawSocket>(service.Port()));
+        idle.push_back(std::make_unique<HardeningSocket>(service.Port()));
         ASSERT_TRUE(service.AwaitOpen(2 + i));
     }
-    RawSocket latest(service.Port());
+    HardeningSocket latest(service.Port());
     ASSERT_TRUE(latest.Connected());
     EXPECT_TRUE(idle[0]->ClosedByPeer()) << "the longest idle makes room";
     EXPECT_EQ(service.Server().Stats().Shed, 1u);
     const std::string request = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
     ASSERT_TRUE(busy.Send("Host: x\r\n\r\n"));
     EXPECT_EQ(HardeningReadReply(busy).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-    for (RawSocket* s : {idle[1].get(), idle[2].get(), &latest}) {
+    for (HardeningSocket* s : {idle[1].get(), idle[2].get(), &latest}) {
         ASSERT_TRUE(s->Send(request));
         EXPECT_EQ(HardeningReadReply(*s).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     }
@@ -348,7 +348,7 @@ TEST(HttpHardeningTest, RepliesKeepTheirShapeAndTheHandlersHeaders) {
     }
     // On one connection: an expected continuation, a HEAD without its body, a pipelined pair,
     // and a method the service does not take.
-    RawSocket socket(service.Port());
+    HardeningSocket socket(service.Port());
     ASSERT_TRUE(socket.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
     EXPECT_EQ(socket.Read("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
     ASSERT_TRUE(socket.Send("12345"));
