@@ -25,6 +25,7 @@ void CrashReportSink(Service::Impl& s, const HttpRequest& pReq, HttpResponse& pR
     fs::path folder = CrashReportFolder(s);
     std::error_code ec;
     fs::create_directories(folder, ec);
+    fs::permissions(folder, fs::perms::owner_all, ec);  // reports may quote a member's data
     // Seconds, then a counter: two reports of one second keep their order and never collide.
     char name[64];
     std::snprintf(name, sizeof(name), "%012lld-%06llu.txt", static_cast<long long>(NowSeconds()),
@@ -32,6 +33,7 @@ void CrashReportSink(Service::Impl& s, const HttpRequest& pReq, HttpResponse& pR
     fs::path part = folder / (std::string(name) + ".part");
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
         out << pReq.Body;
         if (!out.flush())
             return ReplyError(pRes, 500, "Internal Server Error", "the crash report could not be stored");

@@ -1,5 +1,6 @@
 #include "server/DataDir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +157,48 @@ bool EnsureFolder(const std::string& pPath, std::string* pError) {
         if (i < pPath.size()) partial.push_back(pPath[i]);
     }
     return true;
+}
+
+namespace {
+
+bool DataDirChmod(const std::string& pPath, mode_t pMode, std::string* pError) {
+    if (::chmod(pPath.c_str(), pMode) == 0 || errno == ENOENT) return true;
+    if (pError) *pError = "cannot restrict " + pPath + ": " + std::strerror(errno);
+    return false;
+}
+
+// The folder pPath and everything below it: folders 0700, files 0600 but the public
+// certificates at the top.
+bool DataDirRestrict(const std::string& pPath, bool pTop, std::string* pError) {
+    if (!DataDirChmod(pPath, 0700, pError)) return false;
+    DIR* dir = ::opendir(pPath.c_str());
+    if (!dir) {
+        if (pError) *pError = "cannot read " + pPath + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = pPath + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;  // gone meanwhile
+        if (S_ISDIR(st.st_mode)) {
+            ok = DataDirRestrict(path, false, pError);
+        } else if (S_ISREG(st.st_mode)) {
+            bool isPublic = pTop && (name == "ca.pem" || name == "cert.pem");
+            if (!isPublic && (st.st_mode & 077) != 0) ok = DataDirChmod(path, 0600, pError);
+        }
+        if (!ok) break;
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+}  // namespace
+
+bool SecureFolder(const DataDir& pDir, std::string* pError) {
+    return DataDirRestrict(pDir.Path, true, pError);
 }
 
 bool EnsureClientCredentials(const DataDir& pDir, ClientCredentials& pOut, std::string* pError) {

@@ -22,6 +22,11 @@ struct DataDir {
 
 // Creates the folder (mode 0700) when missing. False with pError on failure.
 bool EnsureFolder(const std::string& pPath, std::string* pError);
+// Keeps the folder to its owner whatever it was before: the folder and its subfolders mode 0700,
+// every file in them 0600 except the public certificates (ca.pem, cert.pem). Run at start and
+// again once the database is open, so that its -wal and -shm companions are covered (SQLite gives
+// them the database's mode when it makes them again). False with pError on failure.
+bool SecureFolder(const DataDir& pDir, std::string* pError);
 // Reads DIR/client.json, creating it (mode 0600) with fresh credentials when missing.
 bool EnsureClientCredentials(const DataDir& pDir, ClientCredentials& pOut, std::string* pError);
 // Replaces DIR/client.json (mode 0600) with pCredentials.

@@ -120,7 +120,7 @@ bool Service::Impl::Prepare(std::string* pError) {
     if (!CryptoInit()) return fail("libsodium cannot start");
     Dir.Path = Options.DataDir.empty() ? DefaultDataDir() : Options.DataDir;
     while (Dir.Path.size() > 1 && Dir.Path.back() == '/') Dir.Path.pop_back();
-    if (!EnsureFolder(Dir.Path, pError)) return false;
+    if (!EnsureFolder(Dir.Path, pError) || !SecureFolder(Dir, pError)) return false;
     if (!Config.LoadFile(Dir.SettingsFile(), pError)) return false;
     for (const auto& assignment : Options.Settings)
         if (!Config.Assign(assignment, pError)) return false;
@@ -133,6 +133,7 @@ bool Service::Impl::Prepare(std::string* pError) {
     if (!Store) return false;
     EmhKey = Store->MetaOrInsert("emh_key", RandomHex(32));
     if (!Options.Database.empty() && !ShareClientCredentials(pError)) return false;
+    if (!SecureFolder(Dir, pError)) return false;  // the database and its companions, new or not
     Throttle.Configure(static_cast<int>(Config.Int("login.slowdownAfter")), Config.Int("login.delayMs"),
                        Config.Int("login.maxDelayMs"), Config.Int("login.forgetAfterSeconds") * 1000);
 
