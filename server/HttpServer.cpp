@@ -502,6 +502,12 @@ private:
     static std::chrono::seconds Seconds(int pSeconds) { return std::chrono::seconds(std::max(1, pSeconds)); }
     HttpBeast::tcp_stream& Tcp() { return HttpBeast::get_lowest_layer(_stream); }
 
+    // From a request's first byte: the handshake (on a fresh connection), its head and body.
+    void StartDeadline() {
+        _deadline = std::chrono::steady_clock::now() + Seconds(_server.Options().RequestSeconds);
+        Tcp().expires_at(_deadline);
+    }
+
     void WaitForBytes(std::chrono::seconds pIdle) {
         Tcp().expires_after(pIdle);
         auto space = _buffer.prepare(4096);
@@ -519,7 +525,7 @@ private:
         if (pError || pRead == 0) return Close();
         _buffer.commit(pRead);
         _server.SetIdle(this, false);
-        Tcp().expires_after(Seconds(_server.Options().RequestSeconds));
+        StartDeadline();
         if constexpr (TLS) {
             if (!_handshaken) {
                 return _stream.async_handshake(
@@ -557,8 +563,8 @@ private:
             return HttpAsio::async_write(_stream, HttpAsio::buffer(CONTINUE),
                                          [self = this->shared_from_this()](const HttpErrorCode& pError, size_t) {
                                              if (pError) return self->Close();
-                                             self->Tcp().expires_after(
-                                                 Seconds(self->_server.Options().RequestSeconds));
+                                             // The body counts against the request's deadline.
+                                             self->Tcp().expires_at(self->_deadline);
                                              self->ReadBody();
                                          });
         }
@@ -717,7 +723,7 @@ private:
         if (close) return Close();
         if (_buffer.size() > 0) {
             // A pipelined request is already here.
-            Tcp().expires_after(Seconds(_server.Options().RequestSeconds));
+            StartDeadline();
             return ReadHead();
         }
         _server.SetIdle(this, true);
@@ -739,6 +745,7 @@ private:
     HttpBeast::flat_buffer _buffer;
     std::optional<HttpProto::request_parser<HttpProto::string_body>> _parser;
     HttpServerWire _out;
+    std::chrono::steady_clock::time_point _deadline;
     size_t _drained = 0;
     bool _handshaken = false;
     bool _refused = false;
