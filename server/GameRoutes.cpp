@@ -21,37 +21,23 @@ void GameLoad(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
         member = RequireMember(s, in.Emh, in.Gmt, pRes);
         if (!member) return;
     }
-    auto model = s.Content();
-    int64_t nowMs = NowMillis();
-    Wire::GameLoadResponse out;
-    out.millisecondsToMidnight = static_cast<int32_t>(MillisToGameDayEnd(nowMs, s.DayOffset()));
-    out.currentTime = Wire::DateTime::FromUtc(
-        Wire::DateTime::TimePoint{std::chrono::microseconds{nowMs * 1000}}, s.DayOffset());
-    out.gameData.emplace();
-    out.gameData->appData = model->AppData;
-    out.gameData->content = model->Content;
-    out.midtier_urls.emplace();
-    out.midtier_urls->rewards_page_url = s.Base + "rewards";
-    out.midtier_urls->rewards_spin_wheel_game_url = s.Base + "rewards/spin";
-    out.midtier_urls->rewards_redeem_url = s.Base + "rewards/redeem";
-    if (!member) {
-        out.rewards = RewardsOf(*model, BankState{});
-        return ReplyRecord(pRes, out);
+    GameLoadInput load;
+    load.Model = s.Content();
+    load.Who = member ? &*member : nullptr;
+    load.NowMs = NowMillis();
+    load.DayOffsetMinutes = s.DayOffset();
+    load.Base = s.Base;
+    load.SharedStore = !s.Options.Database.empty();
+    auto reply = s.GameLoads.Reply(load, *s.Store);
+    pRes.Status = 200;
+    pRes.ContentType = "application/json";
+    pRes.Headers.emplace_back("Vary", "Accept-Encoding");
+    if (AcceptsGzip(pReq.Header("Accept-Encoding"))) {
+        pRes.SharedBody = reply->Gzip();
+        pRes.Headers.emplace_back("Content-Encoding", "gzip");
+    } else {
+        pRes.SharedBody = reply->Plain();
     }
-    std::string day = GameDay(nowMs / 1000, s.DayOffset());
-    out.OnlineAccountToken = member->Oat;
-    out.UserId = member->CustId();
-    out.gameData->appData->repeatVisitDays = s.Store->RecordVisit(member->Id, day);
-    auto statuses = s.Store->Statuses(member->Id, day);
-    for (auto& content : *out.gameData->content) {
-        if (!content.actions) continue;
-        for (auto& action : *content.actions) {
-            auto it = statuses.find(action.id);
-            if (it != statuses.end()) action.status = it->second;
-        }
-    }
-    out.rewards = RewardsOf(*model, s.Store->Balance(member->Id));
-    ReplyRecord(pRes, out);
 }
 
 // The token game action named by pActionId, or none (answered 404).

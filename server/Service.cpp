@@ -8,6 +8,7 @@
 
 #include "server/ApiSupport.h"
 #include "server/Validation.h"
+#include "server/WatchedStorage.h"
 
 #ifndef QEL_SERVER_CONTENT_FILE
 #define QEL_SERVER_CONTENT_FILE ""
@@ -134,6 +135,7 @@ bool Service::Impl::Prepare(std::string* pError) {
     EmhKey = Store->MetaOrInsert("emh_key", RandomHex(32));
     if (!Options.Database.empty() && !ShareClientCredentials(pError)) return false;
     if (!SecureFolder(Dir, pError)) return false;  // the database and its companions, new or not
+    Store = WatchedStorage(std::move(Store), [this](int64_t pMemberId) { GameLoads.Invalidate(pMemberId); });
     Throttle.Configure(static_cast<int>(Config.Int("login.slowdownAfter")), Config.Int("login.delayMs"),
                        Config.Int("login.maxDelayMs"), Config.Int("login.forgetAfterSeconds") * 1000);
 

@@ -14,6 +14,7 @@
 #include "app/messages/Messages.h"
 #include "server/Content.h"
 #include "server/DataDir.h"
+#include "server/GameLoadCache.h"
 #include "server/Http.h"
 #include "server/HttpServer.h"
 #include "server/LoginThrottle.h"
@@ -46,6 +47,7 @@ struct Service::Impl {
     mutable std::shared_mutex ModelMutex;
     std::shared_ptr<const ContentModel> Model;
     std::shared_ptr<const ContentModel> Content() const;
+    GameLoadCache GameLoads;  // told of every member change through the storage (WatchedStorage)
 
     // Routes below /v8/ by "METHOD path" and the other routes by "METHOD /path"; prefix routes
     // take every path below their prefix.

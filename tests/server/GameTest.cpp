@@ -1,9 +1,17 @@
 // Game load, rounds with their single-use security tokens, completion and sweepstakes entries.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
 #include <set>
 
+#include "server/GameLoadCache.h"
+#include "server/Util.h"
+#include "server/WatchedStorage.h"
 #include "tests/server/LocalService.h"
+#include "tests/support/TempFolder.h"
 
 using namespace QelServerTest;
 
@@ -250,4 +258,128 @@ TEST_F(GameTest, AChestCreditsItsTokensOncePerDay) {
     EXPECT_EQ(Parse<Wire::SubmitScoreResponse>(secondReply).data->tokens, 0);
     EXPECT_EQ(Service().Balance(s), tokens * first.d);
     EXPECT_EQ(StatusOf(Service().GameLoad(s), 1901), 3);
+}
+
+namespace {
+
+// The reply of a game load with the time fields set aside, so that two loads a second apart
+// compare equal when nothing else changed.
+std::string WithoutTime(const std::string& pBody) {
+    Wire::GameLoadResponse load;
+    EXPECT_TRUE(load.FromJson(pBody)) << pBody.substr(0, 200);
+    load.millisecondsToMidnight = 0;
+    load.currentTime = Wire::DateTime::Earliest();
+    return load.ToJson();
+}
+
+}  // namespace
+
+TEST(GameLoadEncodingTest, GzipIsTakenOnlyWhenTheRequestAcceptsIt) {
+    const std::pair<const char*, bool> cases[] = {
+        {"gzip", true},           {"deflate, gzip;q=0.5", true}, {"GZip", true},
+        {"x-gzip", true},         {"*", true},                   {"br;q=1, *;q=0.1", true},
+        {"", false},              {"identity", false},           {"deflate, br", false},
+        {"gzip;q=0", false},      {"gzip; q=0.000", false},      {"*;q=0", false},
+        {"gzip;q=0, *", false},   {"gzipped", false},            {"gzip;q=nope", false},
+    };
+    for (const auto& [header, gzip] : cases) EXPECT_EQ(QelServer::AcceptsGzip(header), gzip) << header;
+}
+
+TEST_F(GameTest, TheGzipReplyHoldsThePlainOneAndFollowsTheMembersProgress) {
+    Session s = Service().SignUp(UniqueEmail("gzip"));
+    Wire::GameLoadRequest request;
+    request.Emh = s.Emh;
+    request.Gmt = s.Gmt;
+    auto load = [&](const char* pEncoding) {
+        return Service().Client().Send("POST", std::string("/v8/") + Wire::Endpoints::GAME_LOAD, request.ToJson(),
+                                       {{"Access-Token", Service().AccessToken()}, {"Accept-Encoding", pEncoding}});
+    };
+    // The test client undoes the compression itself.
+    Reply plain = load("identity"), packed = load("gzip");
+    ASSERT_EQ(plain.Status, 200);
+    ASSERT_EQ(packed.Status, 200);
+    EXPECT_EQ(plain.Header("Content-Encoding"), "");
+    EXPECT_EQ(packed.Header("Content-Encoding"), "gzip");
+    EXPECT_EQ(packed.Header("Vary"), "Accept-Encoding");
+    EXPECT_EQ(WithoutTime(packed.Body), WithoutTime(plain.Body));
+
+    Wire::QelData round = StartRound(s, 1011);
+    ASSERT_EQ(Submit(Score(s, round, 3 * round.d)).Status, 200);
+    Reply after = load("gzip");
+    ASSERT_EQ(after.Header("Content-Encoding"), "gzip");
+    auto scored = Parse<Wire::GameLoadResponse>(after);
+    ASSERT_TRUE(scored.rewards);
+    EXPECT_EQ(scored.rewards->balance, 6) << "the cached reply was not renewed by the score";
+    EXPECT_EQ(StatusOf(scored, 1011), 2);
+    EXPECT_EQ(WithoutTime(load("identity").Body), WithoutTime(after.Body));
+}
+
+// The cached reply against the one written from the records, byte for byte, on a storage of its
+// own: the public load, a member with progress, and the member again after each kind of change.
+TEST(GameLoadCacheTest, TheCachedReplyIsTheRecordsReplyAndFollowsEveryChange) {
+    namespace Q = QelServer;
+    QelTest::TempFolder dir;
+    std::string error;
+    auto model = std::make_shared<Q::ContentModel>();
+    ASSERT_TRUE(Q::ParseContent(QelTest::ReadText(Q::DefaultContentFile()), "https://127.0.0.1:1/", *model, &error))
+        << error;
+    Q::GameLoadCache cache;
+    auto sqlite = Q::OpenSqliteStorage(dir.Path() + "/db", 2, &error);
+    ASSERT_TRUE(sqlite) << error;
+    auto store = Q::WatchedStorage(std::move(sqlite), [&](int64_t pId) { cache.Invalidate(pId); });
+    Q::Member member;
+    member.Email = member.EmailKey = "cache@example.org";
+    member.EmailHash = std::string(64, 'a');
+    member.Gmt = "11111111-2222-3333-4444-555555555555";
+    member.Oat = "0123456789abcdef";
+    ASSERT_TRUE(store->InsertMember(member));
+
+    Q::GameLoadInput in;
+    in.Model = model;
+    in.NowMs = 1798000000123;
+    in.DayOffsetMinutes = -300;
+    in.Base = "https://127.0.0.1:1/";
+    std::string publicLoad = *cache.Reply(in, *store)->Plain();
+    EXPECT_EQ(publicLoad, Q::GameLoadCache::Direct(in, nullptr));
+
+    in.Who = &member;
+    const std::string day = Q::GameDay(in.NowMs / 1000, in.DayOffsetMinutes);
+    const auto& sweep = *std::find_if(model->Actions.begin(), model->Actions.end(),
+                                      [](const auto& a) { return a.second.IsSweep(); });
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing yet", [] {}},
+        {"a credit", [&] { store->Credit(member.Id, 40, "credit", "", 1); }},
+        {"a debit", [&] { store->Debit(member.Id, 15, "debit", "", 1); }},
+        {"a raised status", [&] { store->RaiseStatus(member.Id, day, 1011, 3); }},
+        {"entries", [&] { store->AddEntries(member.Id, sweep.first, 2, "entry", day, 1, false); }},
+    };
+    std::string last;
+    for (const auto& [name, change] : changes) {
+        change();
+        auto reply = cache.Reply(in, *store);
+        EXPECT_EQ(*reply->Plain(), Q::GameLoadCache::Direct(in, store.get())) << name;
+        EXPECT_NE(*reply->Plain(), last) << name;
+        EXPECT_EQ(cache.Reply(in, *store), reply) << name << ": the same second serves the same bytes";
+        std::string unpacked;
+        z_stream z{};
+        ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+        auto gz = reply->Gzip();
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz->data()));
+        z.avail_in = static_cast<uInt>(gz->size());
+        char buffer[65536];
+        int result = Z_OK;
+        while (result == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            result = inflate(&z, Z_NO_FLUSH);
+            unpacked.append(buffer, sizeof buffer - z.avail_out);
+        }
+        inflateEnd(&z);
+        EXPECT_EQ(result, Z_STREAM_END) << name;
+        EXPECT_EQ(unpacked, *reply->Plain()) << name;
+        EXPECT_LT(gz->size(), reply->Plain()->size() / 4) << name;
+        last = *reply->Plain();
+    }
+    in.NowMs += 1000;
+    EXPECT_EQ(*cache.Reply(in, *store)->Plain(), Q::GameLoadCache::Direct(in, store.get())) << "a second later";
 }
