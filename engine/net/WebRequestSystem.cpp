@@ -309,12 +309,10 @@ void WebRequestSystem::Send(std::shared_ptr<WebRequest> pRequest) {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
 
     curl_multi_add_handle(static_cast<CURLM*>(_multi), easy);
+    // It goes out at the next Update, not here: a headless frame that waits for the network
+    // (WaitForActivity) would otherwise wait for the reply before doing the frame's own work,
+    // instead of letting the service answer while the frame runs.
     _transfers.push_back(std::move(transfer));
-    // Goes out now rather than at the next frame's Update: on an open connection the request is
-    // written at once, on a new one the connect starts. Never waits; finished transfers are
-    // collected by Update, so no observer runs inside Send.
-    int running = 0;
-    curl_multi_perform(static_cast<CURLM*>(_multi), &running);
 }
 
 CURL* WebRequestSystem::TakeEasy() {
