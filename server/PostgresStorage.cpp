@@ -5,6 +5,7 @@
 // FOR UPDATE, so that a score is accepted once) and unique keys with ON CONFLICT (e-mail,
 // promotion claims, analytics ids). Serialization failures and deadlocks are retried a few times.
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -131,6 +132,11 @@ private:
     PGconn* _h;
     std::unordered_map<std::string, std::string> _prepared;
 };
+
+bool PgHasInput(PGconn* pConn) {
+    pollfd fd{PQsocket(pConn), POLLIN, 0};
+    return fd.fd < 0 || ::poll(&fd, 1, 0) != 0;
+}
 
 const char* PG_SCHEMA = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -678,6 +684,15 @@ private:
         }
         auto conn = std::move(_free.back());
         _free.pop_back();
+        // An idle connection has nothing to read; when it has, the server ended it meanwhile (a
+        // restart, an idle timeout, its last word and the close) and another replaces it instead of
+        // the request failing on it.
+        if (PgHasInput(conn->Handle()) || !conn->Healthy()) {
+            --_count;
+            lock.unlock();
+            conn.reset();
+            return Lease();
+        }
         return PgLease{this, std::move(conn)};
     }
     void Release(std::unique_ptr<PgConn> pConn) {
@@ -716,17 +731,23 @@ private:
         for (int attempt = 1;; ++attempt) {
             auto conn = Lease();
             PgConn& c = *conn;
+            bool committing = false;
             try {
                 c.Exec("BEGIN");
                 auto result = pFn(c);
+                committing = true;
                 c.Exec("COMMIT");
                 return result;
             } catch (const PgRetryable&) {
                 Rollback(c);
                 if (attempt >= PG_ATTEMPTS) throw;
             } catch (...) {
-                Rollback(c);
-                throw;
+                // A connection lost before COMMIT was sent took nothing with it: go again on another.
+                // Lost during COMMIT, the outcome is unknown and the error stands.
+                if (c.Healthy() || committing || attempt >= PG_ATTEMPTS) {
+                    Rollback(c);
+                    throw;
+                }
             }
             Backoff(attempt);
         }

@@ -212,6 +212,22 @@ TEST_F(TwoInstancesTest, AGameLoadShowsWhatTheOtherInstanceBooked) {
     EXPECT_EQ(StatusOf(after, 1011), 1);
 }
 
+// A database restart or an idle timeout ends the pooled connections; the next requests open others.
+TEST_F(TwoInstancesTest, BothServeOnAfterTheDatabaseEndsTheirConnections) {
+    Session s = _a->SignUp(UniqueEmail("reconnect"));
+    EXPECT_EQ(_b->Balance(s), 0);
+    EXPECT_NE(_database->Scalar("SELECT COUNT(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
+                                "WHERE datname = current_database() AND pid <> pg_backend_pid()"),
+              "0");
+    for (int i = 0; i < 2; ++i) {
+        Reply credit = Instance(i).Call("POST", Wire::Endpoints::TOKEN_CREDIT,
+                                        BankRequest<Wire::TokenCreditRequest>(s, 5));
+        EXPECT_EQ(credit.Status, 200) << credit.Body;
+    }
+    EXPECT_EQ(_a->Balance(s), 10);
+    EXPECT_EQ(_b->Balance(s), 10);
+}
+
 TEST_F(TwoInstancesTest, TheLedgerHoldsUnderLoadAcrossBoth) {
     Session s = _a->SignUp(UniqueEmail("load"));
     ASSERT_EQ(
