@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -110,18 +111,20 @@ private:
 }  // namespace
 
 TEST_F(TwoInstancesTest, TwoProgramsShareTheDatabaseAndLogNoPassword) {
-    _b.reset();
-    _a.reset();
+    TestDatabase fresh;
     QelTest::TempFolder dir;
-    const std::string uri = _database->Uri();
+    const std::string uri = fresh.Uri();
     auto start = [&](const std::string& pName) {
         return std::make_unique<TwoInstancesProcess>(
             std::vector<std::string>{"--port", "0", "--no-tls", "--data", dir.Path() + "/" + pName,
                                      "--database", uri},
             dir.Path() + "/" + pName + ".log");
     };
+    // Both at once on the new database: the tables, the keys, the credentials and the seeded
+    // members are made once, whichever comes first.
+    auto pending = std::async(std::launch::async, start, "second");
     auto first = start("first");
-    auto second = start("second");
+    auto second = pending.get();
     ASSERT_GT(first->Port, 0) << QelTest::ReadText(dir.Path() + "/first.log");
     ASSERT_GT(second->Port, 0) << QelTest::ReadText(dir.Path() + "/second.log");
     EXPECT_EQ(QelTest::ReadText(dir.Path() + "/first/client.json"),
@@ -142,8 +145,7 @@ TEST_F(TwoInstancesTest, TwoProgramsShareTheDatabaseAndLogNoPassword) {
         TestClient("127.0.0.1", second->Port, "", false)
             .Send("POST", "/v8/auth/login", login.ToJson(), {{"Access-Token", token.access_token}}));
     EXPECT_FALSE(signIn.AuthTicket.empty()) << "the seeded member, seeded once for both";
-    EXPECT_EQ(_database->Scalar("SELECT COUNT(*) FROM members WHERE email_key = 'player@qelworld.test'"),
-              "1");
+    EXPECT_EQ(fresh.Scalar("SELECT COUNT(*) FROM members WHERE email_key = 'player@qelworld.test'"), "1");
     EXPECT_EQ(first->Stop(), 0);
     EXPECT_EQ(second->Stop(), 0);
 
