@@ -14,6 +14,9 @@
 
 namespace Engine {
 
+// The largest announced body that is reserved in advance; a larger one grows as it arrives.
+constexpr curl_off_t WEB_REQUEST_RESERVE_LIMIT = 256ll * 1024 * 1024;
+
 // The curl side of one running request. The request's private result fields are written
 // only from here, inside Update.
 struct WebRequestTransfer {
@@ -29,6 +32,14 @@ struct WebRequestTransfer {
         WebRequest& request = *transfer->request;
         if (request._aborted) return 0;
         size_t bytes = pSize * pCount;
+        if (request._response.empty()) {
+            // A body of announced length (a bundle, a picture) is held in one block of its size,
+            // not in a vector doubling its way there with up to twice the bytes.
+            curl_off_t announced = -1;
+            curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0 && announced <= WEB_REQUEST_RESERVE_LIMIT)
+                request._response.reserve(static_cast<size_t>(announced));
+        }
         request._response.insert(request._response.end(), pData, pData + bytes);
         return bytes;
     }
