@@ -499,6 +499,16 @@ public:
     }
 
 private:
+    // Every asynchronous step completes into a member through this one handler type, so that
+    // each composed operation is compiled once per stream rather than once per lambda.
+    using Step = void (HttpServerSession::*)(const HttpErrorCode&, size_t);
+    struct Then {
+        std::shared_ptr<HttpServerSession> Self;
+        Step Next;
+        void operator()(const HttpErrorCode& pError, size_t pBytes) const { ((*Self).*Next)(pError, pBytes); }
+    };
+    Then Continue(Step pNext) { return Then{this->shared_from_this(), pNext}; }
+
     static std::chrono::seconds Seconds(int pSeconds) { return std::chrono::seconds(std::max(1, pSeconds)); }
     HttpBeast::tcp_stream& Tcp() { return HttpBeast::get_lowest_layer(_stream); }
 
@@ -511,14 +521,11 @@ private:
     void WaitForBytes(std::chrono::seconds pIdle) {
         Tcp().expires_after(pIdle);
         auto space = _buffer.prepare(4096);
-        auto done = [self = this->shared_from_this()](const HttpErrorCode& pError, size_t pRead) {
-            self->OnFirstBytes(pError, pRead);
-        };
         // Before the handshake the bytes are read from the socket and handed to it.
         if constexpr (TLS) {
-            if (!_handshaken) return Tcp().async_read_some(space, std::move(done));
+            if (!_handshaken) return Tcp().async_read_some(space, Continue(&HttpServerSession::OnFirstBytes));
         }
-        _stream.async_read_some(space, std::move(done));
+        _stream.async_read_some(space, Continue(&HttpServerSession::OnFirstBytes));
     }
 
     void OnFirstBytes(const HttpErrorCode& pError, size_t pRead) {
@@ -528,17 +535,18 @@ private:
         StartDeadline();
         if constexpr (TLS) {
             if (!_handshaken) {
-                return _stream.async_handshake(
-                    HttpAsio::ssl::stream_base::server, _buffer.data(),
-                    [self = this->shared_from_this()](const HttpErrorCode& pError, size_t pUsed) {
-                        if (pError) return self->Close();
-                        self->_buffer.consume(pUsed);
-                        self->_handshaken = true;
-                        self->_server.CountHandshake();
-                        self->ReadHead();
-                    });
+                return _stream.async_handshake(HttpAsio::ssl::stream_base::server, _buffer.data(),
+                                               Continue(&HttpServerSession::OnHandshake));
             }
         }
+        ReadHead();
+    }
+
+    void OnHandshake(const HttpErrorCode& pError, size_t pUsed) {
+        if (pError) return Close();
+        _buffer.consume(pUsed);
+        _handshaken = true;
+        _server.CountHandshake();
         ReadHead();
     }
 
@@ -546,12 +554,10 @@ private:
         _parser.emplace();
         _parser->header_limit(static_cast<std::uint32_t>(HTTP_SERVER_HEADER_LIMIT));
         _parser->body_limit(_server.Options().BodyLimit);
-        HttpProto::async_read_header(
-            _stream, _buffer, *_parser,
-            [self = this->shared_from_this()](const HttpErrorCode& pError, size_t) { self->OnHead(pError); });
+        HttpProto::async_read_header(_stream, _buffer, *_parser, Continue(&HttpServerSession::OnHead));
     }
 
-    void OnHead(const HttpErrorCode& pError) {
+    void OnHead(const HttpErrorCode& pError, size_t) {
         if (pError) return OnReadError(pError);
         const auto& message = _parser->get();
         if (message.target().size() > HTTP_SERVER_TARGET_LIMIT) return Refuse(414);
@@ -561,23 +567,26 @@ private:
             static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
             Tcp().expires_after(Seconds(HTTP_SERVER_WRITE_SECONDS));
             return HttpAsio::async_write(_stream, HttpAsio::buffer(CONTINUE),
-                                         [self = this->shared_from_this()](const HttpErrorCode& pError, size_t) {
-                                             if (pError) return self->Close();
-                                             // The body counts against the request's deadline.
-                                             self->Tcp().expires_at(self->_deadline);
-                                             self->ReadBody();
-                                         });
+                                         Continue(&HttpServerSession::OnContinueSent));
         }
+        ReadBody();
+    }
+
+    void OnContinueSent(const HttpErrorCode& pError, size_t) {
+        if (pError) return Close();
+        // The body counts against the request's deadline.
+        Tcp().expires_at(_deadline);
         ReadBody();
     }
 
     void ReadBody() {
         if (_parser->is_done()) return Dispatch();
-        HttpProto::async_read(_stream, _buffer, *_parser,
-                              [self = this->shared_from_this()](const HttpErrorCode& pError, size_t) {
-                                  if (pError) return self->OnReadError(pError);
-                                  self->Dispatch();
-                              });
+        HttpProto::async_read(_stream, _buffer, *_parser, Continue(&HttpServerSession::OnBody));
+    }
+
+    void OnBody(const HttpErrorCode& pError, size_t) {
+        if (pError) return OnReadError(pError);
+        Dispatch();
     }
 
     void OnReadError(const HttpErrorCode& pError) {
@@ -626,13 +635,12 @@ private:
         Drain();
     }
 
-    void Drain() {
-        Tcp().async_read_some(_buffer.prepare(64 * 1024), [self = this->shared_from_this()](
-                                                              const HttpErrorCode& pError, size_t pRead) {
-            self->_drained += pRead;
-            if (pError || self->_drained >= HTTP_SERVER_LINGER_BYTES) return self->Close();
-            self->Drain();
-        });
+    void Drain() { Tcp().async_read_some(_buffer.prepare(64 * 1024), Continue(&HttpServerSession::OnDrained)); }
+
+    void OnDrained(const HttpErrorCode& pError, size_t pRead) {
+        _drained += pRead;
+        if (pError || _drained >= HTTP_SERVER_LINGER_BYTES) return Close();
+        Drain();
     }
 
     void Dispatch() {
@@ -693,30 +701,28 @@ private:
         const std::string& payload = _out.Payload();
         // Big files get longer than small replies; slow phones still finish.
         Tcp().expires_after(std::chrono::seconds(HTTP_SERVER_WRITE_SECONDS + payload.size() / (256 * 1024)));
-        auto done = [self = this->shared_from_this()](const HttpErrorCode& pError, size_t) {
-            self->OnWritten(pError);
-        };
-        if (_out.HeadOnly || payload.empty()) return HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), done);
+        const Then written = Continue(&HttpServerSession::OnWritten);
+        if (_out.HeadOnly || payload.empty()) return HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), written);
         if constexpr (TLS) {
             // The TLS layer writes one buffer at a time (a gathered write of a head and a big
             // body stops after the head), and copies small ones into one record anyway.
             if (payload.size() <= HTTP_SERVER_COALESCE_BYTES) {
                 _out.Head += payload;
-                return HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), done);
+                return HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), written);
             }
-            return HttpAsio::async_write(
-                _stream, HttpAsio::buffer(_out.Head),
-                [self = this->shared_from_this(), done](const HttpErrorCode& pError, size_t) mutable {
-                    if (pError) return self->OnWritten(pError);
-                    HttpAsio::async_write(self->_stream, HttpAsio::buffer(self->_out.Payload()), std::move(done));
-                });
+            HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), Continue(&HttpServerSession::OnHeadWritten));
         } else {
             std::array<HttpAsio::const_buffer, 2> buffers{HttpAsio::buffer(_out.Head), HttpAsio::buffer(payload)};
-            HttpAsio::async_write(_stream, buffers, done);
+            HttpAsio::async_write(_stream, buffers, written);
         }
     }
 
-    void OnWritten(const HttpErrorCode& pError) {
+    void OnHeadWritten(const HttpErrorCode& pError, size_t pBytes) {
+        if (pError) return OnWritten(pError, pBytes);
+        HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Payload()), Continue(&HttpServerSession::OnWritten));
+    }
+
+    void OnWritten(const HttpErrorCode& pError, size_t) {
         bool close = pError || _out.Close || _server.Stopping();
         _out = HttpServerWire();
         if (_refused && !pError && !_server.Stopping()) return Linger();
