@@ -1,16 +1,100 @@
-// Cost of one frame of the tween engine with many live tweens.
+// Cost of one frame of the tween engine with many live tweens. Each program reports the time of
+// one frame (frame_us), its share of the 0.2 ms frame budget for 10,000 live tweens (budget) and
+// the heap allocations made per frame (allocs_per_frame), counted by the global operator new.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/anim/TweenEngine.h"
 #include "engine/core/Time.h"
 
 namespace {
+std::atomic<uint64_t> tweensBenchAllocations{0};
+
+// Out of line: seen through, a free() of what the operator new above returned reads to GCC as a
+// mismatched pair.
+[[gnu::noinline]] void TweensBenchRelease(void* pBlock) {
+    std::free(pBlock);
+}
+}  // namespace
+
+void* operator new(std::size_t pSize) {
+    tweensBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(pSize ? pSize : 1)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t pSize) {
+    return ::operator new(pSize);
+}
+void* operator new(std::size_t pSize, std::align_val_t pAlign) {
+    tweensBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t align = static_cast<std::size_t>(pAlign);
+    if (void* block = std::aligned_alloc(align, (pSize + align - 1) / align * align)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t pSize, std::align_val_t pAlign) {
+    return ::operator new(pSize, pAlign);
+}
+void operator delete(void* pBlock) noexcept {
+    TweensBenchRelease(pBlock);
+}
+void operator delete[](void* pBlock) noexcept {
+    TweensBenchRelease(pBlock);
+}
+void operator delete(void* pBlock, std::size_t) noexcept {
+    TweensBenchRelease(pBlock);
+}
+void operator delete[](void* pBlock, std::size_t) noexcept {
+    TweensBenchRelease(pBlock);
+}
+void operator delete(void* pBlock, std::align_val_t) noexcept {
+    TweensBenchRelease(pBlock);
+}
+void operator delete[](void* pBlock, std::align_val_t) noexcept {
+    TweensBenchRelease(pBlock);
+}
+void operator delete(void* pBlock, std::size_t, std::align_val_t) noexcept {
+    TweensBenchRelease(pBlock);
+}
+void operator delete[](void* pBlock, std::size_t, std::align_val_t) noexcept {
+    TweensBenchRelease(pBlock);
+}
+
+namespace {
 
 constexpr int LIVE_TWEENS = 10000;
 constexpr float FRAME = 1.0f / 60;
+// What a frame of 10,000 live tweens may cost.
+constexpr double BUDGET_US = 200;
+
+// Times the frames of the benchmark loop and counts their allocations.
+class FrameMeter {
+public:
+    explicit FrameMeter(benchmark::State& pState)
+        : _state(pState),
+          _allocations(tweensBenchAllocations.load()),
+          _start(std::chrono::steady_clock::now()) {}
+    ~FrameMeter() {
+        double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - _start).count();
+        double frames = double(std::max<benchmark::IterationCount>(_state.iterations(), 1));
+        _state.counters["frame_us"] = us / frames;
+        _state.counters["budget"] = us / frames / BUDGET_US;
+        _state.counters["allocs_per_frame"] = double(tweensBenchAllocations.load() - _allocations) / frames;
+    }
+    FrameMeter(const FrameMeter&) = delete;
+    FrameMeter& operator=(const FrameMeter&) = delete;
+
+private:
+    benchmark::State& _state;
+    uint64_t _allocations;
+    std::chrono::steady_clock::time_point _start;
+};
 
 void Frame(Engine::TweenEngine& pEngine) {
     Engine::Time::BeginFrame(FRAME);
@@ -31,9 +115,12 @@ void FloatTweens(benchmark::State& pState) {
             .SetLoops(-1, Engine::LoopType::Yoyo);
     }
     Frame(engine);
-    for (auto _ : pState) {
-        Frame(engine);
-        benchmark::DoNotOptimize(values.data());
+    {
+        FrameMeter meter(pState);
+        for (auto _ : pState) {
+            Frame(engine);
+            benchmark::DoNotOptimize(values.data());
+        }
     }
     pState.counters["tweens"] = double(engine.ActiveCount());
     pState.SetItemsProcessed(pState.iterations() * LIVE_TWEENS);
@@ -64,9 +151,12 @@ void SequenceMix(benchmark::State& pState) {
         next().SetDelay(0.1f).SetLoops(-1, Engine::LoopType::Yoyo);
     }
     Frame(engine);
-    for (auto _ : pState) {
-        Frame(engine);
-        benchmark::DoNotOptimize(values.data());
+    {
+        FrameMeter meter(pState);
+        for (auto _ : pState) {
+            Frame(engine);
+            benchmark::DoNotOptimize(values.data());
+        }
     }
     pState.counters["top_level"] = double(engine.ActiveCount());
     pState.counters["callbacks"] = double(calls);
@@ -74,19 +164,23 @@ void SequenceMix(benchmark::State& pState) {
 }
 BENCHMARK(SequenceMix)->Unit(benchmark::kMicrosecond);
 
-// Churn: every frame 500 short tweens and timed calls are made and as many end.
+// Churn: every frame 500 short tweens and timed calls are made and as many end (the budget share
+// is against the same 0.2 ms).
 void CreateAndEnd(benchmark::State& pState) {
     Engine::Time::Reset();
     Engine::TweenEngine engine;
     float value = 0;
     int calls = 0;
-    for (auto _ : pState) {
-        for (int i = 0; i < 250; ++i) {
-            engine.To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, FRAME * 3)
-                .SetId("churn");
-            engine.DelayedCall(FRAME * 2, [&calls] { ++calls; }).SetTarget(nullptr);
+    {
+        FrameMeter meter(pState);
+        for (auto _ : pState) {
+            for (int i = 0; i < 250; ++i) {
+                engine.To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, FRAME * 3)
+                    .SetId("churn");
+                engine.DelayedCall(FRAME * 2, [&calls] { ++calls; }).SetTarget(nullptr);
+            }
+            Frame(engine);
         }
-        Frame(engine);
     }
     benchmark::DoNotOptimize(calls);
     pState.counters["live"] = double(engine.ActiveCount());

@@ -22,14 +22,21 @@ Core* Tween::Resolve() const {
 Tween& Tween::SetEase(Ease pEase) {
     if (Core* core = Resolve()) {
         core->ease = pEase;
-        core->curve.reset();
+        core->hasCurve = false;
+        if (core->extras) core->extras->curve.reset();
     }
     return *this;
 }
 
 Tween& Tween::SetEase(const AnimationCurve& pCurve) {
-    if (Core* core = Resolve())
-        core->curve = pCurve.Empty() ? nullptr : std::make_unique<AnimationCurve>(pCurve);
+    if (Core* core = Resolve()) {
+        if (pCurve.Empty()) {
+            if (core->extras) core->extras->curve.reset();
+        } else {
+            core->More().curve = std::make_unique<AnimationCurve>(pCurve);
+        }
+        core->hasCurve = !pCurve.Empty();
+    }
     return *this;
 }
 
@@ -42,7 +49,7 @@ Tween& Tween::SetDelay(float pSeconds) {
 }
 
 Tween& Tween::SetId(std::string pId) {
-    if (Core* core = Resolve()) core->id = std::move(pId);
+    if (Core* core = Resolve()) core->More().id = std::move(pId);
     return *this;
 }
 
@@ -74,22 +81,25 @@ Tween& Tween::SetRelative(bool pRelative) {
 }
 
 Tween& Tween::OnStart(Callback pCallback) {
-    if (Core* core = Resolve()) core->onStart = std::move(pCallback);
+    if (Core* core = Resolve()) core->More().onStart = std::move(pCallback);
     return *this;
 }
 
 Tween& Tween::OnUpdate(Callback pCallback) {
-    if (Core* core = Resolve()) core->onUpdate = std::move(pCallback);
+    if (Core* core = Resolve()) {
+        core->More().onUpdate = std::move(pCallback);
+        core->updateHook = true;
+    }
     return *this;
 }
 
 Tween& Tween::OnComplete(Callback pCallback) {
-    if (Core* core = Resolve()) core->onComplete = std::move(pCallback);
+    if (Core* core = Resolve()) core->More().onComplete = std::move(pCallback);
     return *this;
 }
 
 Tween& Tween::OnKill(Callback pCallback) {
-    if (Core* core = Resolve()) core->onKill = std::move(pCallback);
+    if (Core* core = Resolve()) core->More().onKill = std::move(pCallback);
     return *this;
 }
 

@@ -1,7 +1,11 @@
 #include "engine/anim/TweenEngine.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include "engine/anim/TweenCore.h"
 #include "engine/core/Time.h"
@@ -34,7 +38,7 @@ void MarkDead(Core& pCore) {
 }
 
 bool SameId(const Core& pCore, const void* pKey) {
-    return pCore.id == *static_cast<const std::string*>(pKey);
+    return pCore.Id() == *static_cast<const std::string*>(pKey);
 }
 bool SameTarget(const Core& pCore, const void* pKey) {
     return pCore.target == pKey;
@@ -46,6 +50,64 @@ bool AnyTween(const Core&, const void*) {
 float NonNegative(float pSeconds) {
     return std::isfinite(pSeconds) && pSeconds > 0 ? pSeconds : 0;
 }
+
+// std::floor of a quotient that is at least zero, in the common case without the library call.
+double TweenEngineFloor(double pQuotient) {
+    return pQuotient < 0x1p62 ? double(int64_t(pQuotient)) : std::floor(pQuotient);
+}
+
+// Whether a top-level value tween without hooks takes a plain step this frame (the start, the
+// end and every other tween take Goto itself), and if so where it lands, by the same arithmetic
+// as Goto; the progress is not eased yet.
+bool TweenEnginePlanStep(const Core& pCore, int64_t pFrame, double pScaled, double pUnscaled,
+                         TweenDetail::Step& pStep) {
+    using TweenDetail::TIME_EPSILON;
+    if (!pCore.eased || !pCore.started || pCore.dead || pCore.nested || pCore.dropped || pCore.paused ||
+        pCore.updateHook || pCore.hasCurve || pCore.holdFrame == pFrame)
+        return false;
+    double delta = pCore.realTime ? pUnscaled : pScaled;
+    if (delta <= 0) return false;
+    double position = std::min(std::max(pCore.position, 0.0) + delta, pCore.Span());
+    if (position < 0 || position < pCore.delay - TIME_EPSILON) return false;
+    double t = std::max(0.0, position - pCore.delay);
+    if (t < TIME_EPSILON) t = 0;
+    double duration = pCore.duration;
+    int loops = pCore.loops;
+    bool finished = loops < 0 ? duration <= 0 : t >= duration * loops - TIME_EPSILON;
+    if (finished) return false;
+    // Not finished: the duration is positive.
+    double loopAt = TweenEngineFloor((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
+    if (loops > 0) loopAt = std::min(loopAt, double(loops - 1));
+    int loop = loopAt >= double(INT_MAX) ? INT_MAX : int(loopAt);
+    double local = std::clamp(t - double(loop) * duration, 0.0, duration);
+    float forward = float(local / duration);
+    // Chosen without a branch: yoyo tweens of different lengths turn at no pattern.
+    uint32_t mask = 0u - (uint32_t(pCore.loopType == LoopType::Yoyo) & uint32_t(loop) & 1u);
+    uint32_t chosen = (std::bit_cast<uint32_t>(1 - forward) & mask) | (std::bit_cast<uint32_t>(forward) & ~mask);
+    pStep.position = position;
+    pStep.progress = std::bit_cast<float>(chosen);
+    pStep.loop = loop;
+    pStep.ease = pCore.ease;
+    return true;
+}
+
+// Eases every planned step of one ease; all of one kind at a time keeps the branches predictable.
+template <Ease E>
+void TweenEngineEaseAll(TweenDetail::Step* pSteps, const uint32_t* pOrder, size_t pCount) {
+    for (size_t i = 0; i < pCount; ++i) {
+        TweenDetail::Step& step = pSteps[pOrder[i]];
+        step.progress = EaseFormulas::Evaluate(E, step.progress);
+    }
+}
+
+using TweenEngineEaser = void (*)(TweenDetail::Step*, const uint32_t*, size_t);
+
+template <size_t... I>
+constexpr std::array<TweenEngineEaser, sizeof...(I)> TweenEngineEasers(std::index_sequence<I...>) {
+    return {&TweenEngineEaseAll<static_cast<Ease>(I)>...};
+}
+
+constexpr auto TWEEN_ENGINE_EASERS = TweenEngineEasers(std::make_index_sequence<EASE_COUNT>());
 
 }  // namespace
 
@@ -75,6 +137,8 @@ Tween TweenEngine::Add(std::unique_ptr<Core> pCore, float pDuration) {
 }
 
 Core* TweenEngine::Resolve(uint32_t pSlot, uint32_t pGeneration) const {
+    // Whatever a handle does may change how that tween moves: the frame's plan no longer holds.
+    ++_touches;
     if (pSlot >= _slots.size()) return nullptr;
     const Slot& slot = _slots[pSlot];
     if (slot.generation != pGeneration || !slot.core || slot.core->dead) return nullptr;
@@ -82,7 +146,7 @@ Core* TweenEngine::Resolve(uint32_t pSlot, uint32_t pGeneration) const {
 }
 
 bool TweenEngine::IsLive(const Core& pCore) const {
-    return !pCore.dead && !pCore.dropped && !pCore.parent && !pCore.TargetGone();
+    return !pCore.dead && !pCore.dropped && !pCore.nested && !pCore.TargetGone();
 }
 
 Tween TweenEngine::To(std::function<float()> pGetter, std::function<void(float)> pSetter, float pEnd,
@@ -140,9 +204,30 @@ void TweenEngine::Update(float pDeltaTime, float pUnscaledDeltaTime) {
         double unscaled = NonNegative(pUnscaledDeltaTime);
         // Tweens made by callbacks during this pass are appended and wait for the next frame.
         size_t count = _active.size();
+        // First, with nothing run, where every plain running value tween lands this frame. Then
+        // the frame in order, as if one at a time: a planned step stands while no handle or kill
+        // has touched any tween since, as only those change what a tween does next.
+        Plan(count, frame, scaled, unscaled);
+        uint64_t planned = _touches;
+        size_t next = 0;
         for (size_t i = 0; i < count; ++i) {
             Core* core = _active[i];
-            if (core->dead || core->parent) continue;
+            const TweenDetail::Step* step = nullptr;
+            if (next < _planned && _steps[next].index == i) step = &_steps[next++];
+            if (step && _touches == planned && !core->TargetGone()) {
+                core->holdFrame = -1;
+                core->position = step->position;
+                core->ShowEased(step->loop, step->progress);
+                // The setter may have given its own tween an OnUpdate, which Goto would run now.
+                if (core->updateHook && !core->dead && !core->dropped) TweenDetail::Fire(core->extras->onUpdate);
+                if (!core->dead && !core->dropped) {
+                    core->completeFired = false;
+                } else if (core->dropped) {
+                    Settle(core, false);
+                }
+                continue;
+            }
+            if (core->dead || core->nested) continue;
             if (core->dropped || core->TargetGone()) {
                 core->dropped = true;
                 MarkDead(*core);
@@ -155,11 +240,36 @@ void TweenEngine::Update(float pDeltaTime, float pUnscaledDeltaTime) {
             double delta = core->realTime ? unscaled : scaled;
             if (delta <= 0 && core->started) continue;
             double from = std::max(core->position, 0.0);
-            Settle(core, core->Goto(from + delta));
+            bool reachedEnd = core->Goto(from + delta);
+            if (reachedEnd || core->dropped) Settle(core, reachedEnd);
         }
     }
     _updating = false;
     if (_busy == 0) Collect();
+}
+
+void TweenEngine::Plan(size_t pCount, int64_t pFrame, double pScaled, double pUnscaled) {
+    if (_steps.size() < pCount) {
+        _steps.resize(std::max(pCount, _steps.size() * 2));
+        _easeOrder.resize(_steps.size());
+    }
+    size_t planned = 0;
+    std::array<uint32_t, EASE_COUNT + 1> starts{};
+    for (size_t i = 0; i < pCount; ++i) {
+        TweenDetail::Step& step = _steps[planned];
+        if (!TweenEnginePlanStep(*_active[i], pFrame, pScaled, pUnscaled, step)) continue;
+        step.index = uint32_t(i);
+        ++starts[size_t(step.ease) + 1];
+        ++planned;
+    }
+    _planned = planned;
+    for (size_t e = 1; e <= EASE_COUNT; ++e) starts[e] += starts[e - 1];
+    std::array<uint32_t, EASE_COUNT> next{};
+    std::copy(starts.begin(), starts.end() - 1, next.begin());
+    for (size_t j = 0; j < planned; ++j) _easeOrder[next[size_t(_steps[j].ease)]++] = uint32_t(j);
+    for (size_t e = 0; e < EASE_COUNT; ++e)
+        if (starts[e + 1] > starts[e])
+            TWEEN_ENGINE_EASERS[e](_steps.data(), _easeOrder.data() + starts[e], starts[e + 1] - starts[e]);
 }
 
 void TweenEngine::Settle(Core* pCore, bool pReachedEnd) {
@@ -177,7 +287,7 @@ void TweenEngine::Kill(Core* pCore) {
     _garbage = true;
     if (pCore->dropped) return;
     BusyScope busy(_busy);
-    TweenDetail::Fire(pCore->onKill);
+    pCore->FireHook(&TweenDetail::Extras::onKill);
 }
 
 void TweenEngine::Complete(Core* pCore) {
@@ -199,13 +309,14 @@ void TweenEngine::End(Core* pCore, bool pComplete) {
 }
 
 int TweenEngine::EndWhere(Match pMatch, const void* pKey, bool pComplete) {
+    ++_touches;
     BusyScope busy(_busy);
     int ended = 0;
     // Tweens made by the callbacks of this call are not part of it.
     size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
         Core* core = _active[i];
-        if (core->dead || core->parent || !pMatch(*core, pKey)) continue;
+        if (core->dead || core->nested || !pMatch(*core, pKey)) continue;
         if (core->dropped || core->TargetGone()) {
             core->dropped = true;
             MarkDead(*core);
@@ -235,7 +346,7 @@ int TweenEngine::KillAll(bool pComplete) {
 
 bool TweenEngine::IsTweening(const std::string& pId) const {
     return std::any_of(_active.begin(), _active.end(),
-                       [&](const Core* core) { return core->id == pId && IsLive(*core); });
+                       [&](const Core* core) { return core->Id() == pId && IsLive(*core); });
 }
 
 bool TweenEngine::IsTweening(const Trackable* pTarget) const {
@@ -260,6 +371,7 @@ bool TweenEngine::Place(SequenceCore* pSequence, double pAtTime, const Tween& pT
 
     if (child->loops < 0) child->loops = 1;
     child->parent = pSequence;
+    child->nested = true;
     _garbage = true;
     double at = std::max(pAtTime, 0.0);
     if (pMovesJoin) pSequence->lastJoinStart = at;
@@ -274,7 +386,7 @@ void TweenEngine::Collect() {
     size_t kept = 0;
     for (Core* core : _active) {
         // A tween taken into a sequence leaves the list; the sequence frees it.
-        if (core->parent) continue;
+        if (core->nested) continue;
         if (core->dead) {
             doomed.push_back(core);
         } else {

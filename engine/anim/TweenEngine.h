@@ -16,6 +16,7 @@ namespace Engine {
 
 namespace TweenDetail {
 struct SequenceCore;
+struct Step;
 }
 
 class TweenEngine {
@@ -80,6 +81,8 @@ private:
     void Kill(TweenDetail::Core* pCore);
     void Complete(TweenDetail::Core* pCore);
     bool Place(TweenDetail::SequenceCore* pSequence, double pAtTime, const Tween& pTween, bool pMovesJoin);
+    // Works out the frame's move of every plain running value tween among the first pCount.
+    void Plan(size_t pCount, int64_t pFrame, double pScaled, double pUnscaled);
     void Collect();
     void Free(TweenDetail::Core* pCore);
 
@@ -87,6 +90,13 @@ private:
     std::vector<uint32_t> _freeSlots;
     // Top-level tweens in creation order; ended ones stay until the next collection.
     std::vector<TweenDetail::Core*> _active;
+    // The frame's planned moves (the first _planned, in list order) and their places by ease; kept
+    // to be reused.
+    std::vector<TweenDetail::Step> _steps;
+    size_t _planned = 0;
+    std::vector<uint32_t> _easeOrder;
+    // Counts the calls that may change a tween from outside the frame's own pass.
+    mutable uint64_t _touches = 0;
     // Callbacks running in or under the engine; nothing is freed while this is above zero.
     int _busy = 0;
     bool _updating = false;

@@ -31,7 +31,7 @@ Color Times(Color pA, float pK) {
 }
 
 // Progress through loop pLoop at pLocal seconds, eased; a yoyo plays odd loops backwards.
-float Progress(const Core& pCore, int pLoop, double pLocal) {
+inline float Progress(const Core& pCore, int pLoop, double pLocal) {
     float t = pCore.duration > 0 ? float(pLocal / pCore.duration) : 1.0f;
     if (pCore.loopType == LoopType::Yoyo && (pLoop & 1)) t = 1 - t;
     return pCore.EaseAt(t);
@@ -40,7 +40,9 @@ float Progress(const Core& pCore, int pLoop, double pLocal) {
 template <class T>
 struct ValueCore : Core {
     ValueCore(std::function<T()> pGetter, std::function<void(T)> pSetter, T pEnd)
-        : getter(std::move(pGetter)), setter(std::move(pSetter)), target(pEnd) {}
+        : setter(std::move(pSetter)), target(pEnd), getter(std::move(pGetter)) {
+        eased = true;
+    }
 
     void Begin() override {
         start = getter ? getter() : T{};
@@ -48,31 +50,39 @@ struct ValueCore : Core {
         finish = end;
     }
 
-    void Apply(int pLoop, double pLocal) override {
+    bool Goto(double pPosition) override { return GotoAs(*this, pPosition); }
+    void Apply(int pLoop, double pLocal) override { Show(pLoop, pLocal); }
+
+    void Show(int pLoop, double pLocal) {
         if (!setter) return;
-        float k = Progress(*this, pLoop, pLocal);
+        ValueCore::ShowEased(pLoop, Progress(*this, pLoop, pLocal));
+    }
+
+    void ShowEased(int pLoop, float pK) override {
+        if (!setter) return;
         T change = Minus(end, start);
         if (loopType == LoopType::Incremental) {
-            setter(Plus(start, Times(change, float(pLoop) + k)));
+            setter(Plus(start, Times(change, float(pLoop) + pK)));
             return;
         }
         // The exact ends, not a rounded sum: a finished tween sits precisely on its value.
-        if (k == 1) {
+        if (pK == 1) {
             setter(finish);
-        } else if (k == 0) {
+        } else if (pK == 0) {
             setter(start);
         } else {
-            setter(Plus(start, Times(change, k)));
+            setter(Plus(start, Times(change, pK)));
         }
     }
 
-    std::function<T()> getter;
+    // What every frame reads first, next to each other.
     std::function<void(T)> setter;
     T target;  // as given: absolute, or an offset when relative
     T start{};
     T end{};
     // Shown at the very end; the same as end but for angles, which land on the angle asked for.
     T finish{};
+    std::function<T()> getter;
 };
 
 struct AngleCore final : ValueCore<float> {
@@ -110,7 +120,10 @@ struct PathCore final : Core {
         path = CatmullRomPath(std::move(through), resolution);
     }
 
-    void Apply(int pLoop, double pLocal) override {
+    bool Goto(double pPosition) override { return GotoAs(*this, pPosition); }
+    void Apply(int pLoop, double pLocal) override { Show(pLoop, pLocal); }
+
+    void Show(int pLoop, double pLocal) {
         if (!setter) return;
         Vec3 at = path.Evaluate(Progress(*this, pLoop, pLocal));
         if (loopType == LoopType::Incremental && !path.Points().empty())
