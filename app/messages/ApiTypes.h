@@ -37,6 +37,22 @@ struct RawJson {
     bool Empty() const { return Text.empty(); }
 };
 
+// The text a record is read from: any text, or a std::string, whose spare capacity (when there
+// are at least 64 bytes of it past the end) lets the reader parse it where it stands instead of
+// copying it first.
+class WireText {
+public:
+    WireText(std::string_view pText) : _text(pText) {}
+    WireText(const char* pText) : _text(pText) {}
+    WireText(const std::string& pText) : _text(pText), _spare(pText.capacity() - pText.size()) {}
+    std::string_view Text() const { return _text; }
+    size_t Spare() const { return _spare; }  // bytes allocated past the end
+
+private:
+    std::string_view _text;
+    size_t _spare = 0;
+};
+
 // How replies and requests are read.
 // Lenient (the app): a member of the wrong type or null leaves its default; extra members are ignored.
 // Strict (the service): the same, but a present member of the wrong type makes the read fail, and
@@ -51,6 +67,6 @@ enum class ReadMode { Lenient, Strict };
 // has the wrong type or none of the members is there) and then pError, when given, says why.
 #define QEL_MESSAGE_IO(Type)                                                                \
     std::string ToJson() const;                                                             \
-    bool FromJson(std::string_view pText,                                                   \
+    bool FromJson(::Obrin::QELWorld::WireText pText,                                        \
                   ::Obrin::QELWorld::ReadMode pMode = ::Obrin::QELWorld::ReadMode::Lenient, \
                   std::string* pError = nullptr)

@@ -1,5 +1,7 @@
 #include "app/messages/WireJson.h"
 
+#include <simdjson.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,7 +11,7 @@ namespace Obrin::QELWorld::Wire {
 namespace {
 
 // Length of the valid UTF-8 sequence at p (0 when it is not valid).
-size_t Utf8Length(const unsigned char* p, size_t pLeft) {
+size_t WireJsonUtf8Length(const unsigned char* p, size_t pLeft) {
     unsigned char c = p[0];
     size_t n;
     uint32_t cp;
@@ -37,26 +39,46 @@ size_t Utf8Length(const unsigned char* p, size_t pLeft) {
 
 }  // namespace
 
+namespace {
+
+// Bytes that end a run written as it stands: quote, backslash, control characters and the lead
+// bytes of multi-byte sequences (checked one by one).
+constexpr bool WireJsonStopsRun(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+}
+struct WireJsonRunTable {
+    bool Stops[256];
+    constexpr WireJsonRunTable() : Stops() {
+        for (int c = 0; c < 256; ++c) Stops[c] = WireJsonStopsRun(static_cast<unsigned char>(c));
+    }
+};
+constexpr WireJsonRunTable WIRE_JSON_RUNS;
+
+}  // namespace
+
 void WriteString(std::string& pOut, std::string_view pText) {
     static const char* HEX = "0123456789abcdef";
-    pOut.push_back('"');
     const auto* p = reinterpret_cast<const unsigned char*>(pText.data());
-    size_t left = pText.size();
-    while (left > 0) {
-        unsigned char c = *p;
-        if (c >= 0x80) {
-            size_t n = Utf8Length(p, left);
-            if (n == 0) {
-                pOut += "\xEF\xBF\xBD";  // an invalid byte becomes U+FFFD
-                ++p;
-                --left;
-            } else {
-                pOut.append(reinterpret_cast<const char*>(p), n);
-                p += n;
-                left -= n;
+    const auto* end = p + pText.size();
+    // Most texts need no escape: one reservation and a run appended at once.
+    pOut.reserve(pOut.size() + pText.size() + 2);
+    pOut.push_back('"');
+    while (p < end) {
+        const unsigned char* run = p;
+        for (;;) {
+            while (p < end && !WIRE_JSON_RUNS.Stops[*p]) ++p;
+            if (p < end && *p >= 0x80) {
+                size_t n = WireJsonUtf8Length(p, static_cast<size_t>(end - p));
+                if (n != 0) {
+                    p += n;  // a valid sequence stays in the run
+                    continue;
+                }
             }
-            continue;
+            break;
         }
+        if (p != run) pOut.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (p == end) break;
+        unsigned char c = *p++;
         switch (c) {
             case '"':
                 pOut += "\\\"";
@@ -81,15 +103,12 @@ void WriteString(std::string& pOut, std::string_view pText) {
                 break;
             default:
                 if (c < 0x20) {
-                    pOut += "\\u00";
-                    pOut.push_back(HEX[c >> 4]);
-                    pOut.push_back(HEX[c & 15]);
+                    char escape[6] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
+                    pOut.append(escape, sizeof escape);
                 } else {
-                    pOut.push_back(static_cast<char>(c));
+                    pOut += "\xEF\xBF\xBD";  // an invalid byte becomes U+FFFD
                 }
         }
-        ++p;
-        --left;
     }
     pOut.push_back('"');
 }
@@ -166,11 +185,20 @@ void WriteLeaf(std::string& pOut, const std::string& pValue) {
 void WriteLeaf(std::string& pOut, bool pValue) {
     pOut += pValue ? "true" : "false";
 }
+namespace {
+template <class I>
+void WireJsonWriteInteger(std::string& pOut, I pValue) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, pValue);
+    pOut.append(buffer, result.ptr);
+}
+}  // namespace
+
 void WriteLeaf(std::string& pOut, int32_t pValue) {
-    pOut += std::to_string(pValue);
+    WireJsonWriteInteger(pOut, pValue);
 }
 void WriteLeaf(std::string& pOut, int64_t pValue) {
-    pOut += std::to_string(pValue);
+    WireJsonWriteInteger(pOut, pValue);
 }
 void WriteLeaf(std::string& pOut, double pValue) {
     WriteDouble(pOut, pValue);
@@ -243,6 +271,321 @@ bool ParsedObject::HasAnyOf(const std::vector<const char*>& pNames) const {
 
 void ReportError(const ReadContext& pCtx, std::string* pError) {
     if (pError) *pError = pCtx.Error;
+}
+
+void ReportNotObject(std::string* pError) {
+    if (pError) *pError = "the body is not a JSON object";
+}
+
+void ReportNotRecord(const char* pName, std::string* pError) {
+    if (pError) *pError = std::string("the body is not a ") + pName;
+}
+
+bool IsValidJson(const std::string& pText) {
+    // simdjson accepts a subset of what nlohmann accepts (it refuses a leading byte-order mark,
+    // integers beyond 64 bits, ...): only its refusals need the reference's judgement.
+    static thread_local simdjson::dom::parser validator;
+    if (validator.parse(pText).error() == simdjson::SUCCESS) return true;
+    return Json::accept(pText);
+}
+
+// ---- reading through simdjson ----------------------------------------------------------------
+//
+// The records are read straight off simdjson's document tape (its documented layout: one 64-bit
+// word per value, the type in the top byte; a '{' or '[' word holds the index after its closing
+// word in the low 32 bits and the element count in the next 24; a string word holds the offset of
+// a 32-bit length and the bytes in the string buffer; a number is followed by its value word).
+
+namespace {
+
+constexpr uint64_t WIRE_JSON_PAYLOAD = 0x00FFFFFFFFFFFFFF;
+constexpr size_t WIRE_JSON_NO_SLOT = static_cast<size_t>(-1);
+
+char WireJsonTypeAt(const Node& pNode) {
+    return static_cast<char>(pNode.Tape[pNode.Index] >> 56);
+}
+
+std::string_view WireJsonStringAt(const unsigned char* pStrings, uint64_t pWord) {
+    const unsigned char* at = pStrings + (pWord & WIRE_JSON_PAYLOAD);
+    uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return {reinterpret_cast<const char*>(at + sizeof length), length};
+}
+
+// The index after the value at pIndex.
+inline size_t WireJsonAfter(const uint64_t* pTape, size_t pIndex) {
+    uint64_t word = pTape[pIndex];
+    switch (static_cast<char>(word >> 56)) {
+        case '{':
+        case '[':
+            return static_cast<uint32_t>(word);
+        case 'l':
+        case 'u':
+        case 'd':
+            return pIndex + 2;
+        default:
+            return pIndex + 1;
+    }
+}
+
+template <class T>
+T WireJsonNumberAt(const Node& pNode) {
+    T value;
+    std::memcpy(&value, &pNode.Tape[pNode.Index + 1], sizeof value);
+    return value;
+}
+
+uint64_t WireJsonLoad8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether the key (in the document's string buffer, which has room to read a word past any of
+// its texts) is the slot's name: the first and last words from the slot, the rest from the name.
+inline bool WireJsonIsSlot(const FieldSlot& pSlot, std::string_view pKey) {
+    size_t length = pKey.size();
+    if (length != pSlot.Length) return false;
+    const char* key = pKey.data();
+    if (length <= 8) {
+        uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+        return (WireJsonLoad8(key) & mask) == pSlot.Head;
+    }
+    if (WireJsonLoad8(key) != pSlot.Head || WireJsonLoad8(key + length - 8) != pSlot.Tail) return false;
+    for (size_t i = 8; i + 8 < length; i += 8)
+        if (WireJsonLoad8(key + i) != WireJsonLoad8(pSlot.Name + i)) return false;
+    return true;
+}
+
+// Records are written in field order, so the member after the last one is tried first.
+inline size_t WireJsonFindSlot(const FieldTable& pTable, std::string_view pKey, size_t pNext) {
+    if (pNext < pTable.Count && WireJsonIsSlot(pTable.Slots[pNext], pKey)) return pNext;
+    for (size_t i = 0; i < pTable.Count; ++i)
+        if (WireJsonIsSlot(pTable.Slots[i], pKey)) return i;
+    return WIRE_JSON_NO_SLOT;
+}
+
+// The same conversions as ReadInteger over nlohmann's number kinds.
+template <class I>
+inline bool WireJsonReadInteger(const Node& pNode, I& pOut) {
+    switch (WireJsonTypeAt(pNode)) {
+        case 'u': {
+            auto v = WireJsonNumberAt<uint64_t>(pNode);
+            if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
+            pOut = static_cast<I>(v);
+            return true;
+        }
+        case 'l': {
+            auto v = WireJsonNumberAt<int64_t>(pNode);
+            if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max()) return false;
+            pOut = static_cast<I>(v);
+            return true;
+        }
+        case 'd': {
+            auto v = WireJsonNumberAt<double>(pNode);
+            if (!std::isfinite(v) || std::floor(v) != v) return false;
+            if (v < static_cast<double>(std::numeric_limits<I>::min()) ||
+                v > static_cast<double>(std::numeric_limits<I>::max()))
+                return false;
+            pOut = static_cast<I>(v);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+inline bool WireJsonReadText(const Node& pNode, std::string& pOut, ReadMode pMode) {
+    switch (WireJsonTypeAt(pNode)) {
+        case '"': {
+            std::string_view text = WireJsonStringAt(pNode.Strings, pNode.Tape[pNode.Index]);
+            if (!pOut.empty() || !text.empty()) pOut = std::string(text);
+            return true;
+        }
+        case 'l':
+            if (pMode == ReadMode::Strict) return false;
+            pOut = std::to_string(WireJsonNumberAt<int64_t>(pNode));
+            return true;
+        case 'u':
+            if (pMode == ReadMode::Strict) return false;
+            pOut = std::to_string(WireJsonNumberAt<uint64_t>(pNode));
+            return true;
+        case 'd':
+            if (pMode == ReadMode::Strict) return false;
+            pOut = Json(WireJsonNumberAt<double>(pNode)).dump();  // the reference's number form
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool WireJsonReadFlag(const Node& pNode, bool& pOut) {
+    char type = WireJsonTypeAt(pNode);
+    if (type != 't' && type != 'f') return false;
+    pOut = type == 't';
+    return true;
+}
+
+bool WireJsonReadReal(const Node& pNode, double& pOut) {
+    switch (WireJsonTypeAt(pNode)) {
+        case 'l':
+            pOut = static_cast<double>(WireJsonNumberAt<int64_t>(pNode));
+            return true;
+        case 'u':
+            pOut = static_cast<double>(WireJsonNumberAt<uint64_t>(pNode));
+            return true;
+        case 'd':
+            pOut = WireJsonNumberAt<double>(pNode);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool WireJsonReadDate(const Node& pNode, DateTime& pOut) {
+    if (WireJsonTypeAt(pNode) != '"') return false;
+    DateTime::Parse(WireJsonStringAt(pNode.Strings, pNode.Tape[pNode.Index]), pOut);  // unreadable: the earliest
+    return true;
+}
+
+bool WireJsonReadSlot(const FieldSlot& pSlot, void* pField, const Node& pNode, ReadContext& pCtx) {
+    switch (pSlot.Kind) {
+        case SlotKind::Text:
+            return WireJsonReadText(pNode, *static_cast<std::string*>(pField), pCtx.Mode);
+        case SlotKind::Flag:
+            return WireJsonReadFlag(pNode, *static_cast<bool*>(pField));
+        case SlotKind::Int32:
+            return WireJsonReadInteger(pNode, *static_cast<int32_t*>(pField));
+        case SlotKind::Int64:
+            return WireJsonReadInteger(pNode, *static_cast<int64_t*>(pField));
+        case SlotKind::Real:
+            return WireJsonReadReal(pNode, *static_cast<double*>(pField));
+        case SlotKind::Date:
+            return WireJsonReadDate(pNode, *static_cast<DateTime*>(pField));
+        case SlotKind::Any:
+        case SlotKind::Other:
+            break;
+    }
+    return true;
+}
+
+simdjson::dom::parser& WireJsonReader() {
+    // One per thread (the service reads requests on several), kept for its buffers.
+    static thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+}  // namespace
+
+bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable, ReadContext& pCtx,
+                    size_t* pMatched) {
+    const uint64_t* tape = pValue.Tape;
+    uint64_t word = tape[pValue.Index];
+    if (static_cast<char>(word >> 56) != '{') return false;
+    if (pTable.Count > 128) {
+        pCtx.Retry = true;
+        return true;
+    }
+    uint64_t seenLow = 0, seenHigh = 0;
+    auto* base = static_cast<unsigned char*>(pRecord);
+    size_t end = static_cast<uint32_t>(word) - 1;  // the closing word
+    size_t next = 0;
+    for (size_t i = pValue.Index + 1; i < end;) {
+        std::string_view key = WireJsonStringAt(pValue.Strings, tape[i]);
+        Node value{tape, pValue.Strings, i + 1};
+        i = WireJsonAfter(tape, i + 1);
+        size_t index = WireJsonFindSlot(pTable, key, next);
+        if (index == WIRE_JSON_NO_SLOT) continue;
+        if (pMatched) ++*pMatched;
+        next = index + 1;
+        const FieldSlot& slot = pTable.Slots[index];
+        if (slot.Kind == SlotKind::Any) continue;  // never read
+        // A member given twice counts by its last value in the reference reader.
+        uint64_t bit = uint64_t{1} << (index & 63);
+        uint64_t& seen = index < 64 ? seenLow : seenHigh;
+        if (seen & bit) {
+            pCtx.Retry = true;
+            return true;
+        }
+        seen |= bit;
+        char type = WireJsonTypeAt(value);
+        if (type == 'n') continue;
+        void* field = base + slot.Offset;
+        if (slot.Kind == SlotKind::Text && type == '"') {  // most members: in place
+            std::string_view text = WireJsonStringAt(pValue.Strings, tape[value.Index]);
+            if (text.empty() && slot.EmptyDefault) continue;  // already so
+            *static_cast<std::string*>(field) = std::string(text);  // inline for short texts
+            continue;
+        }
+        if (slot.Kind != SlotKind::Other) {
+            if (!WireJsonReadSlot(slot, field, value, pCtx)) {
+                pCtx.Path.push_back(slot.Name);
+                pCtx.WrongType();
+                pCtx.Path.pop_back();
+            }
+            continue;
+        }
+        pCtx.Path.push_back(slot.Name);
+        if (!slot.Read(field, value, pCtx)) pCtx.WrongType();
+        pCtx.Path.pop_back();
+        if (pCtx.Retry) return true;
+    }
+    return true;
+}
+
+bool ReadArrayNode(const Node& pValue, void* pList, void (*pStart)(void* pList, size_t pCount),
+                   void (*pItem)(void* pList, const Node* pItem, ReadContext& pCtx), ReadContext& pCtx) {
+    const uint64_t* tape = pValue.Tape;
+    uint64_t word = tape[pValue.Index];
+    if (static_cast<char>(word >> 56) != '[') return false;
+    size_t end = static_cast<uint32_t>(word) - 1;
+    size_t count = static_cast<size_t>((word >> 32) & 0xFFFFFF);
+    if (count == 0xFFFFFF) {  // saturated: count them
+        count = 0;
+        for (size_t i = pValue.Index + 1; i < end; i = WireJsonAfter(tape, i)) ++count;
+    }
+    pStart(pList, count);
+    for (size_t i = pValue.Index + 1; i < end; i = WireJsonAfter(tape, i)) {
+        Node item{tape, pValue.Strings, i};
+        pItem(pList, WireJsonTypeAt(item) == 'n' ? nullptr : &item, pCtx);
+        if (pCtx.Retry) return true;
+    }
+    return true;
+}
+
+bool ReadLeaf(const Node& pValue, std::string& pOut, ReadContext& pCtx) {
+    return WireJsonReadText(pValue, pOut, pCtx.Mode);
+}
+bool ReadLeaf(const Node& pValue, bool& pOut, ReadContext&) {
+    return WireJsonReadFlag(pValue, pOut);
+}
+bool ReadLeaf(const Node& pValue, int32_t& pOut, ReadContext&) {
+    return WireJsonReadInteger(pValue, pOut);
+}
+bool ReadLeaf(const Node& pValue, int64_t& pOut, ReadContext&) {
+    return WireJsonReadInteger(pValue, pOut);
+}
+bool ReadLeaf(const Node& pValue, double& pOut, ReadContext&) {
+    return WireJsonReadReal(pValue, pOut);
+}
+bool ReadLeaf(const Node& pValue, DateTime& pOut, ReadContext&) {
+    return WireJsonReadDate(pValue, pOut);
+}
+
+FastRead ReadTextFast(WireText pText, void* pRecord, const FieldTable& pTable, ReadContext& pCtx,
+                      size_t& pMatched, size_t& pMembers) {
+    simdjson::dom::parser& parser = WireJsonReader();
+    simdjson::dom::element root;
+    std::string_view text = pText.Text();
+    bool padded = pText.Spare() >= simdjson::SIMDJSON_PADDING;  // else the parser copies it first
+    if (parser.parse(text.data(), text.size(), !padded).get(root) != simdjson::SUCCESS) return FastRead::Retry;
+    if (!root.is_object()) return FastRead::NotObject;
+    Node node{parser.doc.tape.get(), parser.doc.string_buf.get(), 1};  // the root value follows the root word
+    if (WireJsonTypeAt(node) != '{') return FastRead::Retry;
+    pMembers = static_cast<size_t>((node.Tape[1] >> 32) & 0xFFFFFF);
+    pCtx.Path.reserve(8);
+    ReadObjectNode(node, pRecord, pTable, pCtx, &pMatched);
+    return pCtx.Retry ? FastRead::Retry : FastRead::Done;
 }
 
 }  // namespace Obrin::QELWorld::Wire

@@ -1,8 +1,13 @@
 #pragma once
 // Internal to qel_messages: the JSON reading and writing behind the records' ToJson/FromJson.
-// Reading goes through nlohmann::json (member by member, never throwing); writing emits the text
-// directly, in field order.
+// Reading walks a simdjson document member by member through a field table per record (out of
+// line in WireJson.cpp, so that simdjson stays in one TU); a text that simdjson refuses, or that
+// holds a record member twice, is read again through nlohmann::json, which is the reference for
+// every rule. Neither throws. Writing emits the text directly, in field order.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +31,19 @@ struct Meta;
 
 void WriteString(std::string& pOut, std::string_view pText);  // quoted, escaped, valid UTF-8
 void WriteDouble(std::string& pOut, double pValue);
+// "name": -- member names are C++ identifiers, which never need escaping.
+inline void WriteName(std::string& pOut, const char* pName) {
+    size_t length = std::strlen(pName);
+    size_t at = pOut.size();
+    pOut.resize(at + length + 3);
+    char* p = pOut.data() + at;
+    p[0] = '"';
+    std::memcpy(p + 1, pName, length);
+    p[length + 1] = '"';
+    p[length + 2] = ':';
+}
+// Whether pText is one JSON value, as nlohmann::json::accept judges it (RawJson members).
+bool IsValidJson(const std::string& pText);
 
 // Scalars are written and read out of line, so that a record's code is a row of calls.
 void WriteLeaf(std::string& pOut, const std::string& pValue);
@@ -50,14 +68,13 @@ void WriteRecord(std::string& pOut, const T& pRecord) {
     Meta<T>::Visit(pRecord, [&](const char* pName, const auto& pField) {
         using F = std::decay_t<decltype(pField)>;
         if constexpr (std::is_same_v<F, RawJson>) {
-            if (pField.Empty() || !Json::accept(pField.Text)) return;
+            if (pField.Empty() || !IsValidJson(pField.Text)) return;
         } else if constexpr (requires { pField.has_value(); }) {
             if (!pField.has_value()) return;
         }
         if (!first) pOut.push_back(',');
         first = false;
-        WriteString(pOut, pName);
-        pOut.push_back(':');
+        WriteName(pOut, pName);
         WriteValue(pOut, pField);
     });
     pOut.push_back('}');
@@ -98,6 +115,7 @@ struct ReadContext {
     bool Ok = true;
     std::string Error;
     std::vector<const char*> Path;
+    bool Retry = false;  // the fast reader met a text only the reference reader can judge
 
     // The member at Path has the wrong type: fatal in Strict mode only.
     void WrongType();
@@ -173,12 +191,171 @@ bool ReadValue(const Json& pJson, T& pOut, ReadContext& pCtx) {
     }
 }
 
+// ---- reading through simdjson ----------------------------------------------------------------
+
+// A value of the document being read: its place on the parsed document's tape (the layout is
+// the reader's business, in WireJson.cpp).
+struct Node {
+    const uint64_t* Tape;
+    const unsigned char* Strings;
+    size_t Index;
+};
+
+// What a member holds: the plain kinds are read in place by the object reader, the others
+// (optional members, lists, records) through the slot's reader.
+enum class SlotKind : uint8_t { Any, Text, Flag, Int32, Int64, Real, Date, Other };
+
+template <class F>
+constexpr SlotKind SlotKindOf() {
+    if constexpr (std::is_same_v<F, RawJson>) return SlotKind::Any;
+    else if constexpr (std::is_same_v<F, std::string>) return SlotKind::Text;
+    else if constexpr (std::is_same_v<F, bool>) return SlotKind::Flag;
+    else if constexpr (std::is_same_v<F, int32_t>) return SlotKind::Int32;
+    else if constexpr (std::is_same_v<F, int64_t>) return SlotKind::Int64;
+    else if constexpr (std::is_same_v<F, double>) return SlotKind::Real;
+    else if constexpr (std::is_same_v<F, DateTime>) return SlotKind::Date;
+    else return SlotKind::Other;
+}
+
+// How the fast reader fills one member: its name, its place in the record, its kind and, for
+// the other kinds, its reader. Members of type any are matched but never read.
+struct FieldSlot {
+    uint64_t Head;  // the name's first and last (up to) 8 bytes, zero-filled: most names match on these
+    uint64_t Tail;
+    const char* Name;
+    uint32_t Length;
+    uint32_t Offset;
+    SlotKind Kind;
+    bool EmptyDefault;  // a text member that starts empty
+    bool (*Read)(void* pField, const Node& pValue, ReadContext& pCtx);
+};
+
+// The (up to) 8 bytes of pText from pAt, zero-filled past pLength.
+inline uint64_t NameWord(const char* pText, size_t pLength, size_t pAt) {
+    uint64_t word = 0;
+    size_t n = pLength > pAt ? std::min<size_t>(8, pLength - pAt) : 0;
+    std::memcpy(&word, pText + pAt, n);
+    return word;
+}
+struct FieldTable {
+    const FieldSlot* Slots;
+    size_t Count;
+};
+
+template <class T>
+const FieldTable& FieldTableOf();
+
+// Reads the object pValue into pRecord (false when it is not an object). pMatched, when given,
+// counts the members whose name is one of the record's. A member seen twice sets pCtx.Retry.
+bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable, ReadContext& pCtx,
+                    size_t* pMatched = nullptr);
+// Calls pItem for each element of the array pValue (with null for a null element) after pStart
+// with their count; false when it is not an array.
+bool ReadArrayNode(const Node& pValue, void* pList, void (*pStart)(void* pList, size_t pCount),
+                   void (*pItem)(void* pList, const Node* pItem, ReadContext& pCtx), ReadContext& pCtx);
+
+bool ReadLeaf(const Node& pValue, std::string& pOut, ReadContext& pCtx);
+bool ReadLeaf(const Node& pValue, bool& pOut, ReadContext& pCtx);
+bool ReadLeaf(const Node& pValue, int32_t& pOut, ReadContext& pCtx);
+bool ReadLeaf(const Node& pValue, int64_t& pOut, ReadContext& pCtx);
+bool ReadLeaf(const Node& pValue, double& pOut, ReadContext& pCtx);
+bool ReadLeaf(const Node& pValue, DateTime& pOut, ReadContext& pCtx);
+
+template <class T>
+bool ReadNode(const Node& pValue, T& pOut, ReadContext& pCtx) {
+    if constexpr (IS_LEAF<T>) {
+        return ReadLeaf(pValue, pOut, pCtx);
+    } else if constexpr (requires {
+                             pOut.has_value();
+                             pOut.emplace();
+                         }) {
+        if (!pOut.has_value()) {  // read in place: the same as a fresh value moved in
+            pOut.emplace();
+            if (ReadNode(pValue, *pOut, pCtx)) return true;
+            pOut.reset();
+            return false;
+        }
+        typename T::value_type value{};
+        if (!ReadNode(pValue, value, pCtx)) return false;
+        pOut = std::move(value);
+        return true;
+    } else if constexpr (requires { pOut.push_back(std::declval<typename T::value_type>()); }) {
+        using V = typename T::value_type;
+        return ReadArrayNode(
+            pValue, &pOut,
+            [](void* pList, size_t pCount) {
+                auto& list = *static_cast<T*>(pList);
+                list.clear();
+                list.reserve(pCount);
+            },
+            [](void* pList, const Node* pItem, ReadContext& pItemCtx) {
+                V& value = static_cast<T*>(pList)->emplace_back();
+                if (pItem && !ReadNode(*pItem, value, pItemCtx)) {
+                    pItemCtx.WrongType();
+                    value = V{};
+                }
+            },
+            pCtx);
+    } else {
+        return ReadObjectNode(pValue, &pOut, FieldTableOf<T>(), pCtx);
+    }
+}
+
+template <class F>
+bool ReadSlot(void* pField, const Node& pValue, ReadContext& pCtx) {
+    return ReadNode(pValue, *static_cast<F*>(pField), pCtx);
+}
+
+template <class T>
+struct FieldTableStore {
+    std::vector<FieldSlot> Slots;
+    FieldTable Table{};
+    FieldTableStore() {
+        T probe{};
+        const auto* base = reinterpret_cast<const unsigned char*>(&probe);
+        Meta<T>::Visit(probe, [&](const char* pName, auto& pField) {
+            using F = std::decay_t<decltype(pField)>;
+            size_t length = std::strlen(pName);
+            FieldSlot slot{NameWord(pName, length, 0),
+                           NameWord(pName, length, length > 8 ? length - 8 : 0),
+                           pName,
+                           static_cast<uint32_t>(length),
+                           static_cast<uint32_t>(reinterpret_cast<const unsigned char*>(&pField) - base),
+                           SlotKindOf<F>(),
+                           false,
+                           nullptr};
+            if constexpr (SlotKindOf<F>() == SlotKind::Other) slot.Read = &ReadSlot<F>;
+            if constexpr (SlotKindOf<F>() == SlotKind::Text) slot.EmptyDefault = pField.empty();
+            Slots.push_back(slot);
+        });
+        Table = {Slots.data(), Slots.size()};
+    }
+};
+
+template <class T>
+const FieldTable& FieldTableOf() {
+    static const FieldTableStore<T> store;
+    return store.Table;
+}
+
+// The outcome of reading a whole text through simdjson.
+enum class FastRead {
+    Done,       // read (pCtx says whether the members were fine)
+    NotObject,  // valid JSON, but not an object
+    Retry,      // refused or ambiguous: read it again through nlohmann::json
+};
+FastRead ReadTextFast(WireText pText, void* pRecord, const FieldTable& pTable, ReadContext& pCtx,
+                      size_t& pMatched, size_t& pMembers);
+
 // The two entry points used by every record.
 template <class T>
 std::string ToJsonText(const T& pRecord) {
+    // The last text of this record type sizes the next one, so that a large reply grows once.
+    static thread_local size_t lastSize = 256;
     std::string out;
-    out.reserve(256);
+    out.reserve(lastSize + lastSize / 8);
     WriteRecord(out, pRecord);
+    lastSize = out.size();
     return out;
 }
 
@@ -202,7 +379,7 @@ private:
 void ReportError(const ReadContext& pCtx, std::string* pError);
 
 template <class T>
-bool FromJsonText(std::string_view pText, T& pRecord, ReadMode pMode, std::string* pError) {
+bool FromJsonTextSlow(std::string_view pText, T& pRecord, ReadMode pMode, std::string* pError) {
     pRecord = T{};
     ParsedObject parsed;
     if (!parsed.Parse(pText, pError)) return false;
@@ -218,6 +395,39 @@ bool FromJsonText(std::string_view pText, T& pRecord, ReadMode pMode, std::strin
     ReadContext ctx;
     ctx.Mode = pMode;
     ReadRecord(parsed.Get(), pRecord, ctx);
+    if (!ctx.Ok) {
+        pRecord = T{};
+        ReportError(ctx, pError);
+        return false;
+    }
+    return true;
+}
+
+void ReportNotObject(std::string* pError);
+void ReportNotRecord(const char* pName, std::string* pError);
+
+template <class T>
+bool FromJsonText(WireText pText, T& pRecord, ReadMode pMode, std::string* pError) {
+    pRecord = T{};
+    ReadContext ctx;
+    ctx.Mode = pMode;
+    size_t matched = 0, members = 0;
+    switch (ReadTextFast(pText, &pRecord, FieldTableOf<T>(), ctx, matched, members)) {
+        case FastRead::Retry:
+            return FromJsonTextSlow(pText.Text(), pRecord, pMode, pError);
+        case FastRead::NotObject:
+            ReportNotObject(pError);
+            return false;
+        case FastRead::Done:
+            break;
+    }
+    // A non-empty object without a single member of the record is some other record (nothing of
+    // it was read, so no member error can stand before this one).
+    if (pMode == ReadMode::Strict && members > 0 && matched == 0 && FieldTableOf<T>().Count > 0) {
+        pRecord = T{};
+        ReportNotRecord(Meta<T>::Name, pError);
+        return false;
+    }
     if (!ctx.Ok) {
         pRecord = T{};
         ReportError(ctx, pError);
@@ -247,7 +457,7 @@ bool FromJsonText(std::string_view pText, T& pRecord, ReadMode pMode, std::strin
     std::string Obrin::QELWorld::Type::ToJson() const {                                                 \
         return Wire::ToJsonText(*this);                                                                 \
     }                                                                                                   \
-    bool Obrin::QELWorld::Type::FromJson(std::string_view pText, ReadMode pMode, std::string* pError) { \
+    bool Obrin::QELWorld::Type::FromJson(WireText pText, ReadMode pMode, std::string* pError) {         \
         return Wire::FromJsonText(pText, *this, pMode, pError);                                         \
     }
 
