@@ -65,14 +65,38 @@ bool AtlasBuilder::Build(BuiltAtlas* pResult, std::string* pError, int pMaxPageS
         if (pError) *pError = "an atlas needs a name";
         return false;
     }
+    // A page is decoded and held whole as soon as one of its sprites is drawn, so pages stay
+    // small: sprites that fit share pages of at most SHARED_PAGE_SIZE, a larger one (a world's
+    // backdrop) gets a page of its own and is decoded only when it shows.
+    int shared = std::min(pMaxPageSize, SHARED_PAGE_SIZE);
     std::vector<ShelfPacker::Item> items;
-    items.reserve(_sprites.size());
-    for (const Sprite& sprite : _sprites) items.push_back({sprite.image.width, sprite.image.height});
+    std::vector<size_t> sharedIndex, ownIndex;
+    for (size_t i = 0; i < _sprites.size(); ++i) {
+        const RgbaImage& image = _sprites[i].image;
+        if (image.width + 2 * PADDING <= shared && image.height + 2 * PADDING <= shared) {
+            items.push_back({image.width, image.height});
+            sharedIndex.push_back(i);
+        } else {
+            ownIndex.push_back(i);
+        }
+    }
     ShelfPacker::Result packing;
     std::string packError;
-    if (!ShelfPacker::Pack(items, PADDING, pMaxPageSize, &packing, &packError)) {
+    if (!ShelfPacker::Pack(items, PADDING, shared, &packing, &packError)) {
         if (pError) *pError = "atlas " + _name + ": " + packError;
         return false;
+    }
+    std::vector<ShelfPacker::Placement> placements(_sprites.size());
+    for (size_t k = 0; k < sharedIndex.size(); ++k) placements[sharedIndex[k]] = packing.placements[k];
+    for (size_t i : ownIndex) {
+        ShelfPacker::Result alone;
+        if (!ShelfPacker::Pack({{_sprites[i].image.width, _sprites[i].image.height}}, PADDING, pMaxPageSize, &alone,
+                               &packError)) {
+            if (pError) *pError = "atlas " + _name + ": sprite " + _sprites[i].name + ": " + packError;
+            return false;
+        }
+        placements[i] = {static_cast<int>(packing.pages.size()), alone.placements[0].x, alone.placements[0].y};
+        packing.pages.push_back(alone.pages[0]);
     }
 
     BuiltAtlas result{SpriteAtlas(_name), {}};
@@ -82,7 +106,7 @@ bool AtlasBuilder::Build(BuiltAtlas* pResult, std::string* pError, int pMaxPageS
     }
     for (size_t i = 0; i < _sprites.size(); ++i) {
         const Sprite& sprite = _sprites[i];
-        const ShelfPacker::Placement& at = packing.placements[i];
+        const ShelfPacker::Placement& at = placements[i];
         Blit(result.pages[at.page], sprite.image, at.x, at.y);
         result.atlas.AddSprite(
             {sprite.name, at.page, at.x, at.y, sprite.image.width, sprite.image.height, sprite.border});

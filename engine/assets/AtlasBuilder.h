@@ -1,7 +1,8 @@
 #pragma once
 // Builds a sprite atlas from named images: shelf-packs them onto pages, copies the pixels and
 // repeats each sprite's edge pixels into its padding so that filtered drawing does not bleed
-// in the transparent gap.
+// in the transparent gap. Pages are small (SHARED_PAGE_SIZE) and a sprite too large for one has
+// a page of its own: a screen then decodes and keeps only the pages of what it draws.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class AtlasBuilder {
 public:
     static constexpr int PADDING = 2;
     static constexpr int MAX_PAGE_SIZE = 2048;
+    static constexpr int SHARED_PAGE_SIZE = 512;  // of the pages that several sprites share
 
     explicit AtlasBuilder(std::string pName) : _name(std::move(pName)) {}
 

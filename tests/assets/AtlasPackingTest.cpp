@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,51 @@ TEST(SpriteAtlasTest, BrokenFrameTablesAreRefused) {
         EXPECT_FALSE(SpriteAtlas::Parse(table, &why)) << table;
         EXPECT_FALSE(why.empty()) << table;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Small sprites share pages no larger than the shared size; a larger one has a page of exactly
+// its padded size to itself, and one larger than the largest page is refused by name.
+TEST(AtlasBuilderTest, LargeSpritesGetPagesOfTheirOwnAndSmallOnesShareSmallPages) {
+    const int shared = AtlasBuilder::SHARED_PAGE_SIZE, pad = AtlasBuilder::PADDING;
+    AtlasBuilder builder("WorldMap");
+    std::string why;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(builder.Add("node" + std::to_string(i), QelTest::PatternImage(100, 90, i), {}, &why)) << why;
+    const std::map<std::string, Engine::RgbaImage> large = {{"backdrop", QelTest::PatternImage(shared, 3 * shared, 7)},
+                                                            {"strip", QelTest::PatternImage(5, shared + 10, 8)}};
+    for (const auto& [name, image] : large) ASSERT_TRUE(builder.Add(name, image, {}, &why)) << why;
+    Engine::BuiltAtlas built;
+    ASSERT_TRUE(builder.Build(&built, &why)) << why;
+    ASSERT_EQ(built.pages.size(), built.atlas.Pages().size());
+
+    std::set<int> nodePages;
+    for (int i = 0; i < 40; ++i) nodePages.insert(built.atlas.GetSprite("node" + std::to_string(i))->page);
+    for (const auto& [name, image] : large) {
+        SCOPED_TRACE(name);
+        const Engine::AtlasFrame* frame = built.atlas.GetSprite(name);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(nodePages.count(frame->page), 0u) << "a large sprite shares no page";
+        const Engine::RgbaImage& page = built.pages[frame->page];
+        EXPECT_EQ(page.width, frame->width + 2 * pad);
+        EXPECT_EQ(page.height, frame->height + 2 * pad);
+        EXPECT_EQ(0, std::memcmp(page.At(frame->x, frame->y), image.At(0, 0), 4));
+        EXPECT_EQ(0, std::memcmp(page.At(frame->x + frame->width - 1, frame->y + frame->height - 1),
+                                 image.At(image.width - 1, image.height - 1), 4));
+    }
+    EXPECT_GT(nodePages.size(), 1u) << "forty nodes do not fit one shared page";
+    for (int index : nodePages) {
+        EXPECT_LE(built.pages[index].width, shared);
+        EXPECT_LE(built.pages[index].height, shared);
+    }
+
+    AtlasBuilder huge("Huge");
+    ASSERT_TRUE(huge.Add("sky", QelTest::PatternImage(10, AtlasBuilder::MAX_PAGE_SIZE + 1, 0), {}, &why));
+    EXPECT_FALSE(huge.Build(&built, &why));
+    EXPECT_NE(why.find("sky"), std::string::npos) << why;
 }
 
 }  // namespace
