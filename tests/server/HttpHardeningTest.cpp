@@ -362,3 +362,16 @@ TEST(HttpHardeningTest, RepliesKeepTheirShapeAndTheHandlersHeaders) {
     ASSERT_TRUE(socket.Send("BREW /pot HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(HardeningReadReply(socket).rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u);
 }
+
+TEST(HttpHardeningTest, IdleConnectionsCloseAfterTheKeepAliveTime) {
+    HardeningServer service(false, [](HttpServerOptions& pOptions) { pOptions.KeepAliveSeconds = 1; });
+    HardeningSocket silent(service.Port());
+    HardeningSocket served(service.Port());
+    ASSERT_TRUE(served.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::string reply = HardeningReadReply(served);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_NE(reply.find("Keep-Alive: timeout=1"), std::string::npos) << reply;
+    EXPECT_TRUE(silent.ClosedByPeer()) << "a connection that never sends a byte";
+    EXPECT_TRUE(served.ClosedByPeer()) << "a kept-alive connection without a next request";
+    EXPECT_TRUE(service.AwaitOpen(0));
+}
