@@ -1,9 +1,13 @@
 // The listener: Boost.Beast over Asio, a few socket threads and a pool of handler workers.
-// Sockets never wait for a handler, so a cheap request is not stuck behind a slow one; each
-// connection runs on a strand of its own and gets its reply posted back to it.
+// Socket threads never run a handler, so handshakes, reads and writes of every connection go on
+// while slow handlers (database, password hashing) run; each connection runs on a strand of its
+// own and gets its reply posted back to it.
 #include "server/HttpServer.h"
 
 #define BOOST_BEAST_USE_STD_STRING_VIEW
+#include <openssl/ssl.h>
+#include <sched.h>
+#include <sys/stat.h>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -21,9 +25,6 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
-#include <openssl/ssl.h>
-#include <sched.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -79,16 +80,18 @@ std::string HttpServerStatusTitle(int pStatus) {
 }
 
 std::string HttpServerErrorBody(int pStatus, const std::string& pDetail) {
-    std::string out = "{\"code\":" + std::to_string(pStatus) + ",\"title\":\"" + HttpServerStatusTitle(pStatus) +
-                      "\",\"detail\":\"";
+    std::string out = "{\"code\":" + std::to_string(pStatus) + ",\"title\":\"" +
+                      HttpServerStatusTitle(pStatus) + "\",\"detail\":\"";
     for (char c : pDetail) out += (c == '"' || c == '\\') ? '\'' : c;
     return out + "\"}";
 }
 
 std::string HttpServerBindFailure(const HttpErrorCode& pError, int pPort) {
     std::string port = std::to_string(pPort);
-    if (pError == HttpAsio::error::address_in_use) return "port " + port + " is already in use by another program";
-    if (pError == HttpAsio::error::access_denied) return "port " + port + " needs privileges this program does not have";
+    if (pError == HttpAsio::error::address_in_use)
+        return "port " + port + " is already in use by another program";
+    if (pError == HttpAsio::error::access_denied)
+        return "port " + port + " needs privileges this program does not have";
     if (pError.category() == HttpAsio::error::get_netdb_category() ||
         pError.category() == HttpAsio::error::get_addrinfo_category())
         return "the address cannot be resolved (" + pError.message() + ")";
@@ -119,10 +122,10 @@ std::string HttpServerBundleFile(const std::string& pRoot, std::string_view pSub
 
 std::string HttpServerFileType(const std::string& pPath) {
     static const std::pair<const char*, const char*> TYPES[] = {
-        {".json", "application/json"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
-        {".html", "text/html"},        {".txt", "text/plain"},      {".css", "text/css"},
-        {".js", "text/javascript"},    {".svg", "image/svg+xml"},   {".zip", "application/zip"},
-        {".wav", "audio/wav"},         {".ogg", "audio/ogg"},       {".ttf", "font/ttf"}};
+        {".json", "application/json"}, {".png", "image/png"},     {".jpg", "image/jpeg"},
+        {".html", "text/html"},        {".txt", "text/plain"},    {".css", "text/css"},
+        {".js", "text/javascript"},    {".svg", "image/svg+xml"}, {".zip", "application/zip"},
+        {".wav", "audio/wav"},         {".ogg", "audio/ogg"},     {".ttf", "font/ttf"}};
     for (const auto& [ext, type] : TYPES)
         if (EndsWith(pPath, ext)) return type;
     return "application/octet-stream";
@@ -292,7 +295,8 @@ public:
         auto found = resolver.resolve(_options.Host, std::to_string(_options.Port),
                                       HttpTcp::resolver::passive | HttpTcp::resolver::numeric_service, error);
         if (!error) {
-            HttpErrorCode cause = boost::system::errc::make_error_code(boost::system::errc::address_not_available);
+            HttpErrorCode cause =
+                boost::system::errc::make_error_code(boost::system::errc::address_not_available);
             for (const auto& entry : found) {
                 auto acceptor = std::make_unique<HttpTcp::acceptor>(HttpAsio::make_strand(*_io));
                 HttpErrorCode step;
@@ -635,7 +639,9 @@ private:
         Drain();
     }
 
-    void Drain() { Tcp().async_read_some(_buffer.prepare(64 * 1024), Continue(&HttpServerSession::OnDrained)); }
+    void Drain() {
+        Tcp().async_read_some(_buffer.prepare(64 * 1024), Continue(&HttpServerSession::OnDrained));
+    }
 
     void OnDrained(const HttpErrorCode& pError, size_t pRead) {
         _drained += pRead;
@@ -653,7 +659,8 @@ private:
         if (question != std::string_view::npos) req.Query = ParseForm(target.substr(question + 1));
         req.RemoteAddr = _remote;
         req.Headers.reserve(static_cast<size_t>(std::distance(message.begin(), message.end())));
-        for (const auto& field : message) req.Headers.emplace_back(ToLower(field.name_string()), field.value());
+        for (const auto& field : message)
+            req.Headers.emplace_back(ToLower(field.name_string()), field.value());
         req.Body = std::move(message.body());
         if (StartsWith(ToLower(message[HttpProto::field::content_type]), "application/x-www-form-urlencoded"))
             for (auto& pair : ParseForm(req.Body)) req.Query.push_back(std::move(pair));
@@ -684,7 +691,8 @@ private:
 
     bool ServeBundle(const HttpRequest& pReq, HttpResponse& pRes) {
         const std::string& root = _server.BundlesRoot();
-        if (root.empty() || (pReq.Method != "GET" && pReq.Method != "HEAD") || !StartsWith(pReq.Path, "/bundles/"))
+        if (root.empty() || (pReq.Method != "GET" && pReq.Method != "HEAD") ||
+            !StartsWith(pReq.Path, "/bundles/"))
             return false;
         std::string file = HttpServerBundleFile(root, std::string_view(pReq.Path).substr(9));
         if (file.empty()) return false;  // the handler answers (404)
@@ -702,7 +710,8 @@ private:
         // Big files get longer than small replies; slow phones still finish.
         Tcp().expires_after(std::chrono::seconds(HTTP_SERVER_WRITE_SECONDS + payload.size() / (256 * 1024)));
         const Then written = Continue(&HttpServerSession::OnWritten);
-        if (_out.HeadOnly || payload.empty()) return HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), written);
+        if (_out.HeadOnly || payload.empty())
+            return HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), written);
         if constexpr (TLS) {
             // The TLS layer writes one buffer at a time (a gathered write of a head and a big
             // body stops after the head), and copies small ones into one record anyway.
@@ -710,16 +719,19 @@ private:
                 _out.Head += payload;
                 return HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), written);
             }
-            HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head), Continue(&HttpServerSession::OnHeadWritten));
+            HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Head),
+                                  Continue(&HttpServerSession::OnHeadWritten));
         } else {
-            std::array<HttpAsio::const_buffer, 2> buffers{HttpAsio::buffer(_out.Head), HttpAsio::buffer(payload)};
+            std::array<HttpAsio::const_buffer, 2> buffers{HttpAsio::buffer(_out.Head),
+                                                          HttpAsio::buffer(payload)};
             HttpAsio::async_write(_stream, buffers, written);
         }
     }
 
     void OnHeadWritten(const HttpErrorCode& pError, size_t pBytes) {
         if (pError) return OnWritten(pError, pBytes);
-        HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Payload()), Continue(&HttpServerSession::OnWritten));
+        HttpAsio::async_write(_stream, HttpAsio::buffer(_out.Payload()),
+                              Continue(&HttpServerSession::OnWritten));
     }
 
     void OnWritten(const HttpErrorCode& pError, size_t) {
@@ -760,9 +772,10 @@ private:
 
 void BeastHttpServer::Accept() {
     if (_stopping) return;
-    _acceptor->async_accept(HttpAsio::make_strand(*_io), [this](const HttpErrorCode& pError, HttpTcp::socket pSocket) {
-        OnAccept(pError, std::move(pSocket));
-    });
+    _acceptor->async_accept(HttpAsio::make_strand(*_io),
+                            [this](const HttpErrorCode& pError, HttpTcp::socket pSocket) {
+                                OnAccept(pError, std::move(pSocket));
+                            });
 }
 
 void BeastHttpServer::OnAccept(const HttpErrorCode& pError, HttpTcp::socket pSocket) {
@@ -788,11 +801,13 @@ void BeastHttpServer::OnAccept(const HttpErrorCode& pError, HttpTcp::socket pSoc
     pSocket.set_option(HttpTcp::no_delay(true), error);  // small replies leave at once
     std::string address = remote.address().to_string();
     if (_options.Tls) {
-        auto session = std::make_shared<HttpServerSession<true>>(*this, std::move(address), std::move(pSocket), *_tls);
+        auto session =
+            std::make_shared<HttpServerSession<true>>(*this, std::move(address), std::move(pSocket), *_tls);
         Register(session);
         session->Begin();
     } else {
-        auto session = std::make_shared<HttpServerSession<false>>(*this, std::move(address), std::move(pSocket));
+        auto session =
+            std::make_shared<HttpServerSession<false>>(*this, std::move(address), std::move(pSocket));
         Register(session);
         session->Begin();
     }

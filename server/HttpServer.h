@@ -15,16 +15,16 @@ struct HttpServerOptions {
     std::string Host = "127.0.0.1";
     int Port = 0;  // 0 picks a free port
     bool Tls = true;
-    std::string CertFile;      // PEM chain
-    std::string KeyFile;       // PEM private key
-    size_t BodyLimit = 65536;  // bytes; larger bodies answer 413, chunked ones too
-    int Threads = 16;          // handler workers: handlers may block (database, password hashing)
-    int IoThreads = 0;         // socket threads; 0: as many as the machine has, from 2 to 4
-    int KeepAliveSeconds = 5;  // an idle connection (no byte of a next request) closes after this
-    int RequestSeconds = 10;   // from a request's first byte to its whole body (and the handshake)
+    std::string CertFile;           // PEM chain
+    std::string KeyFile;            // PEM private key
+    size_t BodyLimit = 65536;       // bytes; larger bodies answer 413, chunked ones too
+    int Threads = 16;               // handler workers: handlers may block (database, password hashing)
+    int IoThreads = 0;              // socket threads; 0: as many as the machine has, from 2 to 4
+    int KeepAliveSeconds = 5;       // an idle connection (no byte of a next request) closes after this
+    int RequestSeconds = 10;        // from a request's first byte to its whole body (and the handshake)
     size_t MaxConnections = 10000;  // past this, the connection idle the longest is closed
-    std::string BundlesDir;   // served below /bundles/ when not empty
-    bool LogRequests = true;  // one line per request: method, path (never the query), status
+    std::string BundlesDir;         // served below /bundles/ when not empty
+    bool LogRequests = true;        // one line per request: method, path (never the query), status
 };
 
 struct HttpServerStats {

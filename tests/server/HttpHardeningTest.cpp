@@ -29,10 +29,10 @@ using QelServer::HttpServerOptions;
 namespace {
 
 // "hello, shared body" gzip-compressed.
-const unsigned char HARDENING_GZIP[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xcb, 0x48,
-                                        0xcd, 0xc9, 0xc9, 0xd7, 0x51, 0x28, 0xce, 0x48, 0x2c, 0x4a, 0x4d, 0x51,
-                                        0x48, 0xca, 0x4f, 0xa9, 0x04, 0x00, 0x2a, 0x14, 0x85, 0x13, 0x12, 0x00,
-                                        0x00, 0x00};
+const unsigned char HARDENING_GZIP[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03,
+                                        0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0xd7, 0x51, 0x28, 0xce, 0x48,
+                                        0x2c, 0x4a, 0x4d, 0x51, 0x48, 0xca, 0x4f, 0xa9, 0x04, 0x00,
+                                        0x2a, 0x14, 0x85, 0x13, 0x12, 0x00, 0x00, 0x00};
 
 // A server on a free port with a few routes of its own; TLS with a certificate made for the run.
 class HardeningServer {
@@ -80,7 +80,9 @@ public:
 
     HttpServer& Server() { return *_server; }
     int Port() const { return _server->Port(); }
-    QelServerTest::TestClient Client() const { return QelServerTest::TestClient("127.0.0.1", Port(), _ca, !_ca.empty()); }
+    QelServerTest::TestClient Client() const {
+        return QelServerTest::TestClient("127.0.0.1", Port(), _ca, !_ca.empty());
+    }
     const std::string& CaFile() const { return _ca; }
 
     // Waits (bounded) until the server counts that many open connections.
@@ -179,7 +181,8 @@ public:
     }
     bool Ready() const { return _ready; }
     bool Write(const std::string& pText) {
-        return _ready && SSL_write(_ssl, pText.data(), static_cast<int>(pText.size())) == static_cast<int>(pText.size());
+        return _ready && SSL_write(_ssl, pText.data(), static_cast<int>(pText.size())) ==
+                             static_cast<int>(pText.size());
     }
     // True once the server has closed (a read ends without data).
     bool Closed() {
@@ -209,8 +212,8 @@ TEST(HttpHardeningTest, BodiesPastTheLimitAreRefusedWithoutBeingRead) {
         bool Stream;  // sends the body in chunks, on and on
     } cases[] = {
         {"chunked", "POST /upload HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", true},
-        {"declared length", "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n",
-         false},
+        {"declared length",
+         "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -338,7 +341,8 @@ TEST(HttpHardeningTest, RepliesKeepTheirShapeAndTheHandlersHeaders) {
         std::string Body;
     } cases[] = {
         {"/empty", 404, R"({"code":404,"title":"Not Found","detail":"Not Found"})"},
-        {"/throw", 500, R"({"code":500,"title":"Internal Server Error","detail":"The request could not be completed."})"},
+        {"/throw", 500,
+         R"({"code":500,"title":"Internal Server Error","detail":"The request could not be completed."})"},
     };
     for (const auto& c : cases) {
         QelServerTest::Reply reply = client.Get(c.Path);
@@ -349,12 +353,14 @@ TEST(HttpHardeningTest, RepliesKeepTheirShapeAndTheHandlersHeaders) {
     // On one connection: an expected continuation, a HEAD without its body, a pipelined pair,
     // and a method the service does not take.
     HardeningSocket socket(service.Port());
-    ASSERT_TRUE(socket.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
+    ASSERT_TRUE(
+        socket.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
     EXPECT_EQ(socket.Read("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
     ASSERT_TRUE(socket.Send("12345"));
     std::string echo = HardeningReadReply(socket);
     EXPECT_NE(echo.find("{\"status\":\"ok\",\"body\":5}"), std::string::npos) << echo;
-    ASSERT_TRUE(socket.Send("HEAD /health HTTP/1.1\r\nHost: x\r\n\r\nGET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(
+        socket.Send("HEAD /health HTTP/1.1\r\nHost: x\r\n\r\nGET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
     std::string both = socket.Read("\"body\":0}");
     EXPECT_EQ(both.find("HTTP/1.1 200 OK\r\n"), 0u) << both;
     EXPECT_NE(both.find("HTTP/1.1 200 OK\r\n", 10), std::string::npos) << both;
