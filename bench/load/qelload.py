@@ -241,6 +241,46 @@ def timed_health(host, port, ctx, timeout=10):
     return time.perf_counter() - start if status == 200 else None
 
 
+class HealthProbes:
+    """GET /health from a process of its own, one new client after another: the clients that
+    load the service meanwhile share this script's interpreter lock, the probes must not."""
+
+    def __init__(self, svc, at_least, spacing, timeout=10):
+        argv = [sys.executable, os.path.realpath(__file__), "probe", svc.host, str(svc.port), svc.ca,
+                str(at_least), str(spacing), str(timeout)]
+        self._proc = spawn(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self._proc.stdout.readline()  # "ready": the interpreter is up and the CA is loaded
+
+    def finish(self):
+        """Stops once at_least probes ran; [(seconds after the start, seconds or None)]."""
+        self._proc.stdin.close()
+        out = self._proc.stdout.read()
+        stop(self._proc)
+        rows = []
+        for line in out.split("\n"):
+            if line.strip():
+                at, took = line.split()
+                rows.append((float(at), None if took == "-" else float(took)))
+        return rows
+
+
+def _probe_main(host, port, ca, at_least, spacing, timeout):
+    import select
+    ctx = client_context(ca)
+    print("ready", flush=True)
+    start = time.perf_counter()
+    count, more = 0, True
+    while more or count < int(at_least):
+        at = time.perf_counter() - start
+        took = timed_health(host, int(port), ctx, float(timeout))
+        print("%.4f %s" % (at, "-" if took is None else "%.5f" % took), flush=True)
+        count += 1
+        if more and select.select([sys.stdin], [], [], float(spacing))[0]:
+            more = sys.stdin.read(1) != ""
+        elif not more:
+            time.sleep(float(spacing))
+
+
 def percentile(values, p):
     if not values:
         return float("nan")
@@ -276,3 +316,7 @@ class Goals:
                                         "goal": goal_text, "ok": ok}) + "\n")
         print("%s: %d of %d goals met" % (self.name, len(self.rows) - len(failed), len(self.rows)))
         return 1 if check and failed else 0
+
+
+if __name__ == "__main__" and len(sys.argv) == 8 and sys.argv[1] == "probe":
+    _probe_main(*sys.argv[2:8])
