@@ -21,6 +21,11 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__
 SERVER_CPUS = os.environ.get("QEL_LOAD_SERVER_CPUS", "0,1")
 CLIENT_CPUS = os.environ.get("QEL_LOAD_CLIENT_CPUS", "2,3")
 
+# nginx lives in /usr/sbin, which a plain user's PATH may lack.
+for _extra in ("/usr/sbin", "/sbin"):
+    if _extra not in os.environ.get("PATH", "").split(":"):
+        os.environ["PATH"] = os.environ.get("PATH", "") + ":" + _extra
+
 _started = []   # Popen objects, stopped at exit in reverse order
 _temp_dirs = []
 
