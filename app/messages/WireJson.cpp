@@ -519,15 +519,12 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
         }
         if (slot.Kind != SlotKind::Other) {
             if (!WireJsonReadSlot(slot, field, value, pCtx)) {
-                pCtx.Path.push_back(slot.Name);
-                pCtx.WrongType();
-                pCtx.Path.pop_back();
+                pCtx.FastWrongType();
+                if (pCtx.Retry) return true;
             }
             continue;
         }
-        pCtx.Path.push_back(slot.Name);
-        if (!slot.Read(field, value, pCtx)) pCtx.WrongType();
-        pCtx.Path.pop_back();
+        if (!slot.Read(field, value, pCtx)) pCtx.FastWrongType();
         if (pCtx.Retry) return true;
     }
     return true;
@@ -583,7 +580,6 @@ FastRead ReadTextFast(WireText pText, void* pRecord, const FieldTable& pTable, R
     Node node{parser.doc.tape.get(), parser.doc.string_buf.get(), 1};  // the root value follows the root word
     if (WireJsonTypeAt(node) != '{') return FastRead::Retry;
     pMembers = static_cast<size_t>((node.Tape[1] >> 32) & 0xFFFFFF);
-    pCtx.Path.reserve(8);
     ReadObjectNode(node, pRecord, pTable, pCtx, &pMatched);
     return pCtx.Retry ? FastRead::Retry : FastRead::Done;
 }

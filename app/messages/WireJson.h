@@ -119,6 +119,11 @@ struct ReadContext {
 
     // The member at Path has the wrong type: fatal in Strict mode only.
     void WrongType();
+    // The same met by the fast reader, which goes in the text's member order: the error must
+    // name the first member in the records' field order, so the reference reader reads it again.
+    void FastWrongType() {
+        if (Mode == ReadMode::Strict) Retry = true;
+    }
 };
 
 bool ReadScalar(const Json& pJson, std::string& pOut);  // a text, or a number written out
@@ -291,7 +296,7 @@ bool ReadNode(const Node& pValue, T& pOut, ReadContext& pCtx) {
             [](void* pList, const Node* pItem, ReadContext& pItemCtx) {
                 V& value = static_cast<T*>(pList)->emplace_back();
                 if (pItem && !ReadNode(*pItem, value, pItemCtx)) {
-                    pItemCtx.WrongType();
+                    pItemCtx.FastWrongType();
                     value = V{};
                 }
             },

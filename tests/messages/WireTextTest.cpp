@@ -146,6 +146,15 @@ TEST(WireText, WrongTypesDeepInTheReplyNameTheirPath) {
     EXPECT_FALSE(load.gameData->appData);
     EXPECT_FALSE(load.FromJson(R"({"currentTime":5})", ReadMode::Strict, &error));
     EXPECT_EQ(error, "member \"currentTime\" has the wrong type");
+    // Of several, the first in the record's field order is named, whatever the text's order.
+    EXPECT_FALSE(load.FromJson(R"({"rewards":{"level":"x"},"UserId":"y"})", ReadMode::Strict, &error));
+    EXPECT_EQ(error, "member \"UserId\" has the wrong type");
+    LoginRequest login;
+    EXPECT_FALSE(login.FromJson(R"({"Password":5,"Em":5})", ReadMode::Strict, &error));
+    EXPECT_EQ(error, "member \"Em\" has the wrong type");
+    EXPECT_FALSE(load.FromJson(R"({"gameData":{"content":[{"actions":[{"status":"x","id":"y"}],"id":"z"}]}})",
+                               ReadMode::Strict, &error));
+    EXPECT_EQ(error, "member \"gameData.content.id\" has the wrong type");
     // Only members of type any, or null: still this record.
     QelAppData app;
     EXPECT_TRUE(app.FromJson(R"({"metaActions":[1]})", ReadMode::Strict));
