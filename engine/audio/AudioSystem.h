@@ -1,6 +1,6 @@
 #pragma once
 // The audio output: mixes every playing source in software once per frame, by the frame's
-// length, and hands the mix to a backend — the SDL_mixer device, or a silent one when there is
+// length, and hands the mix to a backend — the SDL audio device, or a silent one when there is
 // no device or the run is headless. Both keep the same time: sources move on with the mixed
 // time (frames x fixed step when headless), never with the wall clock. What is mixed can be
 // recorded to a WAV file, so a headless run can be listened to. Main thread only.

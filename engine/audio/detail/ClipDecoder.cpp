@@ -1,18 +1,17 @@
 #include "engine/audio/detail/ClipDecoder.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/detail/SdlMixerDevice.h"
 
 namespace Engine::AudioDetail {
 
 namespace {
-
-constexpr const char* SILENT_DRIVER = "dummy";
 
 SDL_RWops* ReadFrom(const std::vector<uint8_t>& pBytes) {
     return SDL_RWFromConstMem(pBytes.data(), static_cast<int>(pBytes.size()));
@@ -22,6 +21,61 @@ void CopySamples(const Uint8* pData, size_t pBytes, std::vector<int16_t>* pPcm) 
     pPcm->resize(pBytes / sizeof(int16_t));
     std::memcpy(pPcm->data(), pData, pPcm->size() * sizeof(int16_t));
 }
+
+// pLength bytes of pFormat samples at pChannels and pRate, as the mix's 16-bit stereo at
+// AudioClip::FREQUENCY.
+bool ConvertForMix(const Uint8* pData, Uint32 pLength, SDL_AudioFormat pFormat, int pChannels, int pRate,
+                   std::vector<int16_t>* pPcm, std::string* pError) {
+    SDL_AudioCVT convert;
+    int needed = SDL_BuildAudioCVT(&convert, pFormat, static_cast<Uint8>(pChannels), pRate, AUDIO_S16SYS,
+                                   AudioClip::CHANNELS, AudioClip::FREQUENCY);
+    if (needed < 0) {
+        *pError = SDL_GetError();
+        return false;
+    }
+    if (needed == 0) {
+        CopySamples(pData, pLength, pPcm);
+        return true;
+    }
+    std::vector<Uint8> work(static_cast<size_t>(pLength) * convert.len_mult);
+    std::memcpy(work.data(), pData, pLength);
+    convert.buf = work.data();
+    convert.len = static_cast<int>(pLength);
+    if (SDL_ConvertAudio(&convert) != 0) {
+        *pError = SDL_GetError();
+        return false;
+    }
+    CopySamples(work.data(), static_cast<size_t>(convert.len_cvt), pPcm);
+    return true;
+}
+
+// libvorbisfile reads the clip's bytes through these.
+struct ClipDecoderOggSource {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+size_t ClipDecoderOggRead(void* pOut, size_t pSize, size_t pCount, void* pSource) {
+    auto* source = static_cast<ClipDecoderOggSource*>(pSource);
+    size_t want = pSize * pCount;
+    size_t have = std::min(want, source->bytes->size() - source->at);
+    std::memcpy(pOut, source->bytes->data() + source->at, have);
+    source->at += have;
+    return pSize ? have / pSize : 0;
+}
+
+int ClipDecoderOggSeek(void* pSource, ogg_int64_t pOffset, int pWhence) {
+    auto* source = static_cast<ClipDecoderOggSource*>(pSource);
+    ogg_int64_t base = pWhence == SEEK_SET ? 0
+                       : pWhence == SEEK_CUR ? static_cast<ogg_int64_t>(source->at)
+                                             : static_cast<ogg_int64_t>(source->bytes->size());
+    ogg_int64_t to = base + pOffset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(source->bytes->size())) return -1;
+    source->at = static_cast<size_t>(to);
+    return 0;
+}
+
+long ClipDecoderOggTell(void* pSource) { return static_cast<long>(static_cast<ClipDecoderOggSource*>(pSource)->at); }
 
 }  // namespace
 
@@ -33,43 +87,47 @@ bool DecodeWav(const std::vector<uint8_t>& pBytes, std::vector<int16_t>* pPcm, s
         *pError = SDL_GetError();
         return false;
     }
-    SDL_AudioCVT convert;
-    int needed = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                   AudioClip::CHANNELS, AudioClip::FREQUENCY);
-    if (needed < 0) {
-        *pError = SDL_GetError();
-        SDL_FreeWAV(buffer);
-        return false;
-    }
-    if (needed == 0) {
-        CopySamples(buffer, length, pPcm);
-        SDL_FreeWAV(buffer);
-        return true;
-    }
-    std::vector<Uint8> work(static_cast<size_t>(length) * convert.len_mult);
-    std::memcpy(work.data(), buffer, length);
+    bool converted = ConvertForMix(buffer, length, spec.format, spec.channels, spec.freq, pPcm, pError);
     SDL_FreeWAV(buffer);
-    convert.buf = work.data();
-    convert.len = static_cast<int>(length);
-    if (SDL_ConvertAudio(&convert) != 0) {
-        *pError = SDL_GetError();
-        return false;
-    }
-    CopySamples(work.data(), static_cast<size_t>(convert.len_cvt), pPcm);
-    return true;
+    return converted;
 }
 
 bool DecodeOgg(const std::vector<uint8_t>& pBytes, std::vector<int16_t>* pPcm, std::string* pError) {
-    SdlMixerDevice& device = SdlMixerDevice::Instance();
-    if (!device.IsOpen() && !device.Open(SILENT_DRIVER, pError)) return false;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(ReadFrom(pBytes), 1);
-    if (!chunk) {
-        *pError = Mix_GetError();
+    ClipDecoderOggSource source{&pBytes};
+    ov_callbacks callbacks{ClipDecoderOggRead, ClipDecoderOggSeek, nullptr, ClipDecoderOggTell};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0) {
+        *pError = "not an OGG Vorbis stream";
         return false;
     }
-    CopySamples(chunk->abuf, chunk->alen, pPcm);
-    Mix_FreeChunk(chunk);
-    return true;
+    const vorbis_info* info = ov_info(&file, -1);
+    int channels = info ? info->channels : 0;
+    int rate = info ? static_cast<int>(info->rate) : 0;
+    if (channels <= 0 || rate <= 0) {
+        ov_clear(&file);
+        *pError = "an OGG stream without channels or rate";
+        return false;
+    }
+    // The whole clip in the stream's own format: 16-bit signed, host order.
+    std::vector<Uint8> raw;
+    ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (total > 0) raw.reserve(static_cast<size_t>(total) * channels * sizeof(int16_t));
+    char chunk[16384];
+    int section = 0;
+    for (;;) {
+        long got = ov_read(&file, chunk, sizeof chunk, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+        if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
+        if (got < 0) {
+            ov_clear(&file);
+            *pError = "the OGG stream is damaged";
+            return false;
+        }
+        if (got == 0) break;
+        // A chained stream may change its format; every clip here is one stream.
+        raw.insert(raw.end(), chunk, chunk + got);
+    }
+    ov_clear(&file);
+    return ConvertForMix(raw.data(), static_cast<Uint32>(raw.size()), AUDIO_S16SYS, channels, rate, pPcm, pError);
 }
 
 }  // namespace Engine::AudioDetail

@@ -1,7 +1,8 @@
 #include "engine/audio/detail/SdlMixerDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+
+#include <cstring>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/detail/SampleRing.h"
@@ -12,10 +13,14 @@ namespace {
 
 constexpr int CHUNK_FRAMES = 1024;
 
-void SDLCALL Feed(void* pRing, Uint8* pStream, int pLength) {
-    static_cast<SampleRing*>(pRing)->Read(
-        reinterpret_cast<int16_t*>(pStream),
-        static_cast<size_t>(pLength) / (sizeof(int16_t) * AudioClip::CHANNELS));
+void SDLCALL SdlMixerDeviceFeed(void* pDevice, Uint8* pStream, int pLength) {
+    SampleRing* ring = *static_cast<SampleRing**>(pDevice);
+    if (!ring) {
+        std::memset(pStream, 0, static_cast<size_t>(pLength));
+        return;
+    }
+    ring->Read(reinterpret_cast<int16_t*>(pStream),
+               static_cast<size_t>(pLength) / (sizeof(int16_t) * AudioClip::CHANNELS));
 }
 
 }  // namespace
@@ -38,12 +43,21 @@ bool SdlMixerDevice::Open(const char* pDriver, std::string* pError) {
         return false;
     }
     // No format changes allowed: SDL converts to the hardware, the mix stays 44100/16-bit/stereo.
-    if (Mix_OpenAudioDevice(AudioClip::FREQUENCY, AUDIO_S16SYS, AudioClip::CHANNELS, CHUNK_FRAMES, nullptr,
-                            0) != 0) {
-        if (pError) *pError = std::string("SDL_mixer: ") + Mix_GetError();
+    SDL_AudioSpec want{};
+    want.freq = AudioClip::FREQUENCY;
+    want.format = AUDIO_S16SYS;
+    want.channels = AudioClip::CHANNELS;
+    want.samples = CHUNK_FRAMES;
+    want.callback = SdlMixerDeviceFeed;
+    want.userdata = &_ring;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+        if (pError) *pError = std::string("SDL audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    _device = device;
+    SDL_PauseAudioDevice(device, 0);
     const char* driver = SDL_GetCurrentAudioDriver();
     _driver = driver ? driver : "";
     _requested = requested;
@@ -53,9 +67,10 @@ bool SdlMixerDevice::Open(const char* pDriver, std::string* pError) {
 
 void SdlMixerDevice::Close() {
     if (!_open) return;
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    _device = 0;
+    _ring = nullptr;
     _open = false;
     _driver.clear();
     _requested.clear();
@@ -63,7 +78,9 @@ void SdlMixerDevice::Close() {
 
 void SdlMixerDevice::SetFeed(SampleRing* pRing) {
     if (!_open) return;
-    Mix_HookMusic(pRing ? Feed : nullptr, pRing);
+    SDL_LockAudioDevice(_device);
+    _ring = pRing;
+    SDL_UnlockAudioDevice(_device);
 }
 
 }  // namespace Engine::AudioDetail

@@ -1,7 +1,8 @@
 #pragma once
-// The SDL_mixer output at 44100 Hz, 16-bit stereo (SDL converts for the hardware). It plays what
-// a SampleRing holds; it is also what decodes OGG clips, so it may be open on SDL's silent
-// "dummy" driver only for that.
+// The SDL audio output at 44100 Hz, 16-bit stereo (SDL converts for the hardware). It plays what
+// a SampleRing holds, and silence without one. The engine mixes in software, so SDL's own audio
+// device is all it needs (no SDL_mixer, with the dozen libraries that one brings along).
+#include <cstdint>
 #include <string>
 
 namespace Engine::AudioDetail {
@@ -25,6 +26,8 @@ public:
 private:
     SdlMixerDevice() = default;
     bool _open = false;
+    uint32_t _device = 0;    // SDL_AudioDeviceID
+    SampleRing* _ring = nullptr;  // read on SDL's audio thread, changed under the device lock
     std::string _driver;     // the driver SDL runs
     std::string _requested;  // the driver asked for, "" for SDL's choice
 };
