@@ -73,26 +73,31 @@ constexpr float FRAME = 1.0f / 60;
 // What a frame of 10,000 live tweens may cost.
 constexpr double BUDGET_US = 200;
 
-// Times the frames of the benchmark loop and counts their allocations.
+// Times the frames of the benchmark loop and counts the allocations made inside Measure, so
+// that the benchmark's own bookkeeping between iterations is left out.
 class FrameMeter {
 public:
-    explicit FrameMeter(benchmark::State& pState)
-        : _state(pState),
-          _allocations(tweensBenchAllocations.load()),
-          _start(std::chrono::steady_clock::now()) {}
+    explicit FrameMeter(benchmark::State& pState) : _state(pState), _start(std::chrono::steady_clock::now()) {}
     ~FrameMeter() {
         double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - _start).count();
         double frames = double(std::max<benchmark::IterationCount>(_state.iterations(), 1));
         _state.counters["frame_us"] = us / frames;
         _state.counters["budget"] = us / frames / BUDGET_US;
-        _state.counters["allocs_per_frame"] = double(tweensBenchAllocations.load() - _allocations) / frames;
+        _state.counters["allocs_per_frame"] = double(_allocations) / frames;
     }
     FrameMeter(const FrameMeter&) = delete;
     FrameMeter& operator=(const FrameMeter&) = delete;
 
+    template <class Work>
+    void Measure(Work&& pWork) {
+        uint64_t before = tweensBenchAllocations.load(std::memory_order_relaxed);
+        pWork();
+        _allocations += tweensBenchAllocations.load(std::memory_order_relaxed) - before;
+    }
+
 private:
     benchmark::State& _state;
-    uint64_t _allocations;
+    uint64_t _allocations = 0;
     std::chrono::steady_clock::time_point _start;
 };
 
@@ -118,7 +123,7 @@ void FloatTweens(benchmark::State& pState) {
     {
         FrameMeter meter(pState);
         for (auto _ : pState) {
-            Frame(engine);
+            meter.Measure([&] { Frame(engine); });
             benchmark::DoNotOptimize(values.data());
         }
     }
@@ -154,7 +159,7 @@ void SequenceMix(benchmark::State& pState) {
     {
         FrameMeter meter(pState);
         for (auto _ : pState) {
-            Frame(engine);
+            meter.Measure([&] { Frame(engine); });
             benchmark::DoNotOptimize(values.data());
         }
     }
@@ -174,12 +179,14 @@ void CreateAndEnd(benchmark::State& pState) {
     {
         FrameMeter meter(pState);
         for (auto _ : pState) {
-            for (int i = 0; i < 250; ++i) {
-                engine.To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, FRAME * 3)
-                    .SetId("churn");
-                engine.DelayedCall(FRAME * 2, [&calls] { ++calls; }).SetTarget(nullptr);
-            }
-            Frame(engine);
+            meter.Measure([&] {
+                for (int i = 0; i < 250; ++i) {
+                    engine.To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, FRAME * 3)
+                        .SetId("churn");
+                    engine.DelayedCall(FRAME * 2, [&calls] { ++calls; }).SetTarget(nullptr);
+                }
+                Frame(engine);
+            });
         }
     }
     benchmark::DoNotOptimize(calls);

@@ -26,6 +26,11 @@ constexpr double BEFORE_START = -1;
 
 void Fire(Tween::Callback& pCallback);
 
+// std::floor of a quotient that is at least zero, without the library call in the common case.
+inline double FloorOfPositive(double pQuotient) {
+    return pQuotient < 0x1p62 ? double(int64_t(pQuotient)) : std::floor(pQuotient);
+}
+
 // What most tweens never use, kept out of the memory the frame walks through.
 struct Extras {
     std::string id;
@@ -47,7 +52,7 @@ struct Core {
     float CurveAt(float pT) const;
     int LoopAt(double pPosition) const {
         if (duration <= 0) return 0;
-        double loop = std::floor((std::max(0.0, pPosition - delay) + TIME_EPSILON) / duration);
+        double loop = FloorOfPositive((std::max(0.0, pPosition - delay) + TIME_EPSILON) / duration);
         if (loops > 0) loop = std::min(loop, double(loops - 1));
         return loop >= double(INT_MAX) ? INT_MAX : int(loop);
     }

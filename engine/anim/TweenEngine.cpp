@@ -51,11 +51,6 @@ float NonNegative(float pSeconds) {
     return std::isfinite(pSeconds) && pSeconds > 0 ? pSeconds : 0;
 }
 
-// std::floor of a quotient that is at least zero, in the common case without the library call.
-double TweenEngineFloor(double pQuotient) {
-    return pQuotient < 0x1p62 ? double(int64_t(pQuotient)) : std::floor(pQuotient);
-}
-
 // Whether a top-level value tween without hooks takes a plain step this frame (the start, the
 // end and every other tween take Goto itself), and if so where it lands, by the same arithmetic
 // as Goto; the progress is not eased yet.
@@ -76,7 +71,7 @@ bool TweenEnginePlanStep(const Core& pCore, int64_t pFrame, double pScaled, doub
     bool finished = loops < 0 ? duration <= 0 : t >= duration * loops - TIME_EPSILON;
     if (finished) return false;
     // Not finished: the duration is positive.
-    double loopAt = TweenEngineFloor((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
+    double loopAt = TweenDetail::FloorOfPositive((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
     if (loops > 0) loopAt = std::min(loopAt, double(loops - 1));
     int loop = loopAt >= double(INT_MAX) ? INT_MAX : int(loopAt);
     double local = std::clamp(t - double(loop) * duration, 0.0, duration);
