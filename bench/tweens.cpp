@@ -77,9 +77,11 @@ constexpr double BUDGET_US = 200;
 // that the benchmark's own bookkeeping between iterations is left out.
 class FrameMeter {
 public:
-    explicit FrameMeter(benchmark::State& pState) : _state(pState), _start(std::chrono::steady_clock::now()) {}
+    explicit FrameMeter(benchmark::State& pState)
+        : _state(pState), _start(std::chrono::steady_clock::now()) {}
     ~FrameMeter() {
-        double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - _start).count();
+        double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - _start).count();
         double frames = double(std::max<benchmark::IterationCount>(_state.iterations(), 1));
         _state.counters["frame_us"] = us / frames;
         _state.counters["budget"] = us / frames / BUDGET_US;

@@ -61,7 +61,7 @@ struct Core {
         return *extras;
     }
     const std::string& Id() const;
-    void FireHook(Tween::Callback Extras::* pHook) {
+    void FireHook(Tween::Callback Extras::*pHook) {
         if (extras) Fire((*extras).*pHook);
     }
 
@@ -131,7 +131,8 @@ bool GotoAs(Self& pTween, double pPosition) {
 
     // The delay gets the same rounding allowance as the end: summed frame times fall just short.
     if (pPosition < 0 || pPosition < pTween.delay - TIME_EPSILON) {
-        bool wasShown = pTween.started && pTween.position >= 0 && pTween.position >= pTween.delay - TIME_EPSILON;
+        bool wasShown =
+            pTween.started && pTween.position >= 0 && pTween.position >= pTween.delay - TIME_EPSILON;
         pTween.position = pPosition;
         pTween.completeFired = false;
         if (wasShown) pTween.Rewind();
@@ -148,7 +149,8 @@ bool GotoAs(Self& pTween, double pPosition) {
     // Just past the delay by rounding is the very start.
     double t = std::max(0.0, pPosition - pTween.delay);
     if (t < TIME_EPSILON) t = 0;
-    bool finished = pTween.loops < 0 ? pTween.duration <= 0 : t >= pTween.duration * pTween.loops - TIME_EPSILON;
+    bool finished =
+        pTween.loops < 0 ? pTween.duration <= 0 : t >= pTween.duration * pTween.loops - TIME_EPSILON;
     int loop = std::max(pTween.loops, 1) - 1;
     double local = pTween.duration;
     if (!finished) {
@@ -174,7 +176,6 @@ bool GotoAs(Self& pTween, double pPosition) {
     }
     return !pTween.dead && !pTween.dropped;
 }
-
 
 // One tween's move in the coming frame, worked out ahead.
 struct Step {
@@ -216,10 +217,12 @@ struct SequenceCore final : Core {
     double lastTimeline = 0;
 };
 
-std::unique_ptr<Core> MakeValue(std::function<float()> pGetter, std::function<void(float)> pSetter, float pEnd);
+std::unique_ptr<Core> MakeValue(std::function<float()> pGetter, std::function<void(float)> pSetter,
+                                float pEnd);
 std::unique_ptr<Core> MakeValue(std::function<Vec2()> pGetter, std::function<void(Vec2)> pSetter, Vec2 pEnd);
 std::unique_ptr<Core> MakeValue(std::function<Vec3()> pGetter, std::function<void(Vec3)> pSetter, Vec3 pEnd);
-std::unique_ptr<Core> MakeValue(std::function<Color()> pGetter, std::function<void(Color)> pSetter, Color pEnd);
+std::unique_ptr<Core> MakeValue(std::function<Color()> pGetter, std::function<void(Color)> pSetter,
+                                Color pEnd);
 // A float angle in degrees that turns the shortest way round to pEnd.
 std::unique_ptr<Core> MakeAngle(std::function<float()> pGetter, std::function<void(float)> pSetter,
                                 float pEnd);

@@ -71,14 +71,16 @@ bool TweenEnginePlanStep(const Core& pCore, int64_t pFrame, double pScaled, doub
     bool finished = loops < 0 ? duration <= 0 : t >= duration * loops - TIME_EPSILON;
     if (finished) return false;
     // Not finished: the duration is positive.
-    double loopAt = TweenDetail::FloorOfPositive((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
+    double loopAt =
+        TweenDetail::FloorOfPositive((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
     if (loops > 0) loopAt = std::min(loopAt, double(loops - 1));
     int loop = loopAt >= double(INT_MAX) ? INT_MAX : int(loopAt);
     double local = std::clamp(t - double(loop) * duration, 0.0, duration);
     float forward = float(local / duration);
     // Chosen without a branch: yoyo tweens of different lengths turn at no pattern.
     uint32_t mask = 0u - (uint32_t(pCore.loopType == LoopType::Yoyo) & uint32_t(loop) & 1u);
-    uint32_t chosen = (std::bit_cast<uint32_t>(1 - forward) & mask) | (std::bit_cast<uint32_t>(forward) & ~mask);
+    uint32_t chosen =
+        (std::bit_cast<uint32_t>(1 - forward) & mask) | (std::bit_cast<uint32_t>(forward) & ~mask);
     pStep.position = position;
     pStep.progress = std::bit_cast<float>(chosen);
     pStep.loop = loop;
@@ -214,7 +216,8 @@ void TweenEngine::Update(float pDeltaTime, float pUnscaledDeltaTime) {
                 core->position = step->position;
                 core->ShowEased(step->loop, step->progress);
                 // The setter may have given its own tween an OnUpdate, which Goto would run now.
-                if (core->updateHook && !core->dead && !core->dropped) TweenDetail::Fire(core->extras->onUpdate);
+                if (core->updateHook && !core->dead && !core->dropped)
+                    TweenDetail::Fire(core->extras->onUpdate);
                 if (!core->dead && !core->dropped) {
                     core->completeFired = false;
                 } else if (core->dropped) {

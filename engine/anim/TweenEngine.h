@@ -17,7 +17,7 @@ namespace Engine {
 namespace TweenDetail {
 struct SequenceCore;
 struct Step;
-}
+}  // namespace TweenDetail
 
 class TweenEngine {
 public:
