@@ -1,11 +1,13 @@
 // Frame cost of the offscreen renderer: a 300-element UI tree (sliced panels, sprites, texts,
-// translucent layers) drawn in full every frame, an idle frame in which nothing changed, and a
-// page many screens tall that should cost what its visible screen costs.
+// translucent layers) drawn in full every frame, an idle frame in which nothing changed, the tree
+// under a small vignette stretched over the whole picture while it fades in, and a page many
+// screens tall that should cost what its visible screen costs.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -44,6 +46,16 @@ std::string MakeArt() {
     };
     write("panel.png", 96, 0xFFFFFFFF, 32);
     write("icon.png", 128, 0xFFFFC040, 63);
+    // A popup's blackout: white, clearer towards the middle, 72 x 128.
+    SDL_Surface* v = SDL_CreateRGBSurfaceWithFormat(0, 72, 128, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 72; ++x) {
+            float dx = (x - 35.5f) / 36, dy = (y - 63.5f) / 64;
+            uint32_t a = static_cast<uint32_t>(std::clamp(150 + 105 * (dx * dx + dy * dy), 0.0f, 255.0f));
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(v->pixels) + y * v->pitch)[x] = (a << 24) | 0xFFFFFF;
+        }
+    IMG_SavePNG(v, (folder / "ui" / "vignette.png").string().c_str());
+    SDL_FreeSurface(v);
     return folder.string();
 }
 
@@ -146,6 +158,25 @@ void BM_DrawTreeWithAMovingElement(benchmark::State& pState) {
     }
 }
 BENCHMARK(BM_DrawTreeWithAMovingElement)->Unit(benchmark::kMillisecond);
+
+// The tree under a full-picture vignette whose opacity rises a little every frame, as a popup's
+// blackout fades in (from 0 to 0.8 in fifteen frames, then again).
+void BM_BlackoutFade(benchmark::State& pState) {
+    Scene scene(static_cast<int>(pState.range(0)), static_cast<int>(pState.range(1)));
+    if (!scene.target) {
+        pState.SkipWithError("no offscreen target");
+        return;
+    }
+    Image* blackout = AddImage(World::Instance().Roots().front(), "Blackout", {}, {}, {0.11f, 0.07f, 0.2f, 0}, "ui/vignette", false);
+    blackout->gameObject()->rect().Stretch();
+    int step = 0;
+    for (auto _ : pState) {
+        step = (step + 1) % 16;
+        blackout->SetColor({0.11f, 0.07f, 0.2f, 0.8f * static_cast<float>(step) / 15});
+        benchmark::DoNotOptimize(scene.target->Render());
+    }
+}
+BENCHMARK(BM_BlackoutFade)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
 // Nothing changed: the frame is built and compared, not drawn.
 void BM_IdleFrame(benchmark::State& pState) {

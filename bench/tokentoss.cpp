@@ -1,4 +1,4 @@
-// Frame cost of the token toss at 540x960 against the local service: a signed-in member's round
+// Frame cost of the token toss at 540x960 (the flight also at 1080x1920) against the local service: a signed-in member's round
 // at world 1's first destination, its game started at the service, then throws made with a finger
 // on the power meter (a press, a pull down until the meter shows about 70% power, a release):
 //  - one frame of the token in flight per iteration: the frames after the release up to and
@@ -96,7 +96,7 @@ double ThreadCpuMs() {
 
 class TokenTossScene {
 public:
-    TokenTossScene() : _scene("benchtoss") {
+    TokenTossScene(int pWidth = 540, int pHeight = 960) : _scene("benchtoss", 0, pWidth, pHeight), _pixelScale(pHeight / 960.0f) {
         if (!_scene.Booted()) return;
         Engine::PlayerPrefs::SetInt(ViewWorldMap::HIW_SEEN, 1);
         _watch = std::make_shared<RoundWatch>();
@@ -117,13 +117,13 @@ public:
         if (!node || !meter) return Fail("the round has no power meter");
         // Near the meter's top edge, then down the screen a few pixels a frame.
         Engine::Vec2 at = Engine::UiTree::ScreenCenter(node);
-        at.y -= 90;
+        at.y -= 90 * _pixelScale;
         QelTest::SendPointer(Engine::PointerAction::Down, at);
         _app.StepFrame();
         // A few moves whatever the power, so the drag begins past the event system's threshold.
         for (int frame = 0; frame < MAX_PULL_FRAMES && (frame < MIN_PULL_FRAMES || meter->PowerRating() < TARGET_POWER);
              ++frame) {
-            at.y += 3;
+            at.y += 3 * _pixelScale;
             QelTest::SendPointer(Engine::PointerAction::Move, at);
             _app.StepFrame();
         }
@@ -255,6 +255,7 @@ private:
     QelBench::MemberOnMap _scene;
     AppRuntime& _app = _scene.App();
     std::string& _error = _scene.Error();
+    float _pixelScale;  // picture pixels per pixel at 540x960
     std::shared_ptr<RoundWatch> _watch;
     std::shared_ptr<WorldProgressData> _progress;
     Engine::Vec2 _releaseAt;
@@ -287,8 +288,8 @@ bool EnsureInFlight(TokenTossScene& pScene, int* pThrows) {
     return pScene.InFlight();
 }
 
-void BM_TokenInFlight_540x960(benchmark::State& pState) {
-    TokenTossScene scene;
+void TokenInFlight(benchmark::State& pState, int pWidth, int pHeight) {
+    TokenTossScene scene(pWidth, pHeight);
     if (!scene.Error().empty()) {
         pState.SkipWithError(scene.Error().c_str());
         return;
@@ -315,8 +316,11 @@ void BM_TokenInFlight_540x960(benchmark::State& pState) {
     Report(pState, cpuMs, wallMs);
     pState.counters["throws"] = throws;
 }
+void BM_TokenInFlight_540x960(benchmark::State& pState) { TokenInFlight(pState, 540, 960); }
+void BM_TokenInFlight_1080x1920(benchmark::State& pState) { TokenInFlight(pState, 1080, 1920); }
 // About a dozen throws of some fifty frames each.
 BENCHMARK(BM_TokenInFlight_540x960)->Unit(benchmark::kMillisecond)->Iterations(600)->UseManualTime();
+BENCHMARK(BM_TokenInFlight_1080x1920)->Unit(benchmark::kMillisecond)->Iterations(600)->UseManualTime();
 
 void BM_TokenThrow_540x960(benchmark::State& pState) {
     TokenTossScene scene;

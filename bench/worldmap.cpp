@@ -1,9 +1,9 @@
-// Frame cost of the world map at 540x960 against the local service: a member with the first five
-// worlds complete (so all six are revealed and the scroll range spans them all), the how-it-works
-// card dismissed with its OK button, then
+// Frame cost of the world map at 540x960 and 1080x1920 against the local service: a member with
+// the first five worlds complete (so all six are revealed and the scroll range spans them all),
+// the how-it-works card dismissed with its OK button, then
 //  - a finger dragging the page up and down across all six worlds, one frame per iteration, with
 //    the frame time's p50, p99 and maximum over the whole run;
-//  - the map left alone once its animations have settled.
+//  - the map left alone once its animations have settled, with the heap allocations per frame.
 // Each frame is the app's own StepFrame (input, update, tweens, drawing what changed), on the
 // simulated clock with a fixed seed.
 #include <benchmark/benchmark.h>
@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,29 @@
 #include "tests/support/Pointer.h"
 #include "tests/support/ServiceProcess.h"
 
+// Every heap allocation of the process, so that the idle frame can show it makes none. (GCC sees
+// the replaced pair inlined into a caller and takes malloc/free for a mismatch.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+size_t worldmapAllocations = 0;
+}
+void* operator new(std::size_t pSize) {
+    ++worldmapAllocations;
+    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t pSize) {
+    ++worldmapAllocations;
+    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* pPointer) noexcept { std::free(pPointer); }
+void operator delete[](void* pPointer) noexcept { std::free(pPointer); }
+void operator delete(void* pPointer, std::size_t) noexcept { std::free(pPointer); }
+void operator delete[](void* pPointer, std::size_t) noexcept { std::free(pPointer); }
+#pragma GCC diagnostic pop
+
 namespace {
 
 using namespace Obrin::QELWorld;
@@ -42,7 +67,7 @@ constexpr float SETTLE_SECONDS = 5;
 
 class WorldMapScene {
 public:
-    WorldMapScene() : _scene("bench", COMPLETED_WORLDS) {
+    WorldMapScene(int pWidth, int pHeight) : _scene("bench", COMPLETED_WORLDS, pWidth, pHeight) {
         if (!_scene.Booted()) return;
         PageScroll::Clear();
         if (!_app.RunUntil([] { return ViewManager::CurrentViewName() == ViewName::WorldMap &&
@@ -101,9 +126,10 @@ private:
 class Finger {
 public:
     static constexpr int STROKE_FRAMES = 40;
+    // At 540x960; the same strokes scaled to other picture sizes.
     static constexpr float TOP = 150, BOTTOM = 810, X = 270;
 
-    explicit Finger(const PageScroll& pScroll) : _scroll(pScroll) {
+    Finger(const PageScroll& pScroll, float pScale) : _scroll(pScroll), _scale(pScale) {
         _towardsTop = _scroll.ContentY() > -_scroll.ScrollSoftLimit / 2;
     }
 
@@ -137,9 +163,10 @@ public:
 private:
     float Start() const { return _towardsTop ? TOP : BOTTOM; }
     float End() const { return _towardsTop ? BOTTOM : TOP; }
-    static void Send(Engine::PointerAction pAction, float pY) { QelTest::SendPointer(pAction, {X, pY}); }
+    void Send(Engine::PointerAction pAction, float pY) const { QelTest::SendPointer(pAction, {X * _scale, pY * _scale}); }
 
     const PageScroll& _scroll;
+    float _scale;
     int _frame = 0;
     bool _towardsTop = true;
     int _sweeps = 0;
@@ -147,14 +174,14 @@ private:
 
 using QelBench::Percentile;
 
-void BM_WorldMapScroll_540x960(benchmark::State& pState) {
-    WorldMapScene scene;
+void WorldMapScroll(benchmark::State& pState, int pWidth, int pHeight) {
+    WorldMapScene scene(pWidth, pHeight);
     if (!scene.Error().empty()) {
         pState.SkipWithError(scene.Error().c_str());
         return;
     }
     PageScroll& scroll = *scene.Scroll();
-    Finger finger(scroll);
+    Finger finger(scroll, pWidth / 540.0f);
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<size_t>(pState.max_iterations));
     float lowest = scroll.ContentY(), highest = scroll.ContentY();
@@ -182,26 +209,44 @@ void BM_WorldMapScroll_540x960(benchmark::State& pState) {
     pState.counters["soft_limit"] = scroll.ScrollSoftLimit;  // the revealed worlds' scroll range
     pState.counters["drawn_pct"] = 100.0 * drawn / static_cast<double>(frameMs.size());
 }
+void BM_WorldMapScroll_540x960(benchmark::State& pState) { WorldMapScroll(pState, 540, 960); }
+void BM_WorldMapScroll_1080x1920(benchmark::State& pState) { WorldMapScroll(pState, 1080, 1920); }
 // About six sweeps across the six worlds.
 BENCHMARK(BM_WorldMapScroll_540x960)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseRealTime();
+BENCHMARK(BM_WorldMapScroll_1080x1920)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseRealTime();
 
-void BM_WorldMapIdle_540x960(benchmark::State& pState) {
-    WorldMapScene scene;
+void WorldMapIdle(benchmark::State& pState, int pWidth, int pHeight) {
+    WorldMapScene scene(pWidth, pHeight);
     if (!scene.Error().empty()) {
         pState.SkipWithError(scene.Error().c_str());
         return;
     }
     int drawn = 0;
     long frames = 0;
+    std::vector<double> frameUs;
+    frameUs.reserve(1 << 20);
+    size_t allocations = 0;
     for (auto _ : pState) {
+        size_t before = worldmapAllocations;
+        auto start = std::chrono::steady_clock::now();
         scene.Frame();
+        auto end = std::chrono::steady_clock::now();
+        allocations += worldmapAllocations - before;
+        if (frameUs.size() < frameUs.capacity())
+            frameUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         drawn += Engine::ActiveRenderer()->LastFrameDrawn() ? 1 : 0;
         ++frames;
     }
     // Above zero: something on the settled map still changes every frame and is drawn again.
     pState.counters["drawn_pct"] = frames ? 100.0 * drawn / static_cast<double>(frames) : 0;
+    pState.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    pState.counters["p50_us"] = QelBench::Percentile(frameUs, 0.50);
+    pState.counters["p99_us"] = QelBench::Percentile(frameUs, 0.99);
 }
+void BM_WorldMapIdle_540x960(benchmark::State& pState) { WorldMapIdle(pState, 540, 960); }
+void BM_WorldMapIdle_1080x1920(benchmark::State& pState) { WorldMapIdle(pState, 1080, 1920); }
 BENCHMARK(BM_WorldMapIdle_540x960)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WorldMapIdle_1080x1920)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

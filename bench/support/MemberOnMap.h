@@ -1,7 +1,7 @@
 #pragma once
 // A scene for the whole-app benchmarks: a fresh local service, a member of it (with the first
 // pCompleteWorlds worlds done), and the app booted headless with a fixed seed, the member signed
-// in during the splash, going on to the world map. Error() says what failed; the destructor
+// in during the splash, going on to the world map, drawn at pWidth x pHeight. Error() says what failed; the destructor
 // shuts the app down and removes the service and the folder.
 #include <filesystem>
 #include <memory>
@@ -18,7 +18,7 @@ namespace QelBench {
 
 class MemberOnMap {
 public:
-    MemberOnMap(const std::string& pName, int pCompleteWorlds = 0) {
+    MemberOnMap(const std::string& pName, int pCompleteWorlds = 0, int pWidth = 540, int pHeight = 960) {
         _dir = QelTest::MakeTempFolder("qel_bench_" + pName);
         _service = std::make_unique<QelApiTest::ServiceProcess>(_dir + "/service");
         if (!_service->Running()) {
@@ -32,6 +32,8 @@ public:
         }
         Obrin::QELWorld::AppOptions options = QelTest::HeadlessOptions(_dir + "/state");
         options.seed = 1;
+        options.width = pWidth;
+        options.height = pHeight;
         options.sets = _service->AppSettings();
         options.sets.push_back("splash.minDelay=0");
         options.sets.push_back("scaffold.viewAfterSplash=WorldMap");

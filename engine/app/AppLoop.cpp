@@ -14,26 +14,41 @@ AppLoop& AppLoop::Instance() {
 
 int AppLoop::AddHook(FramePhase pPhase, Hook pHook) {
     int id = _nextId++;
-    _hooks.push_back({id, pPhase, std::move(pHook)});
+    _hooks[static_cast<size_t>(pPhase)].push_back(std::make_unique<Entry>(Entry{id, std::move(pHook)}));
     return id;
 }
 
 void AppLoop::RemoveHook(int pId) {
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [&](const Entry& e) { return e.id == pId; }),
-                 _hooks.end());
+    if (pId <= 0) return;
+    for (auto& phase : _hooks)
+        for (auto& entry : phase)
+            if (entry->id == pId) {
+                entry->id = 0;
+                // A running hook (perhaps this one) must outlive its call: dropped after the phase.
+                if (_running > 0)
+                    _removedWhileRunning = true;
+                else
+                    DropRemoved();
+                return;
+            }
+}
+
+void AppLoop::DropRemoved() {
+    for (auto& phase : _hooks) std::erase_if(phase, [](const std::unique_ptr<Entry>& e) { return e->id == 0; });
+    _removedWhileRunning = false;
 }
 
 void AppLoop::RunPhase(FramePhase pPhase) {
-    // Index loop over a stable copy of ids: a hook may add or remove hooks.
-    std::vector<int> ids;
-    for (auto& e : _hooks)
-        if (e.phase == pPhase) ids.push_back(e.id);
-    for (int id : ids) {
-        auto it = std::find_if(_hooks.begin(), _hooks.end(), [&](const Entry& e) { return e.id == id; });
-        if (it == _hooks.end()) continue;
-        Hook hook = it->hook;  // the hook may remove itself
-        hook();
+    auto& phase = _hooks[static_cast<size_t>(pPhase)];
+    ++_running;
+    // Hooks added while the phase runs wait for the next frame; removed ones are skipped.
+    size_t count = phase.size();
+    for (size_t i = 0; i < count && i < phase.size(); ++i) {
+        Entry* entry = phase[i].get();
+        if (entry->id != 0 && entry->hook) entry->hook();
     }
+    --_running;
+    if (_running == 0 && _removedWhileRunning) DropRemoved();
 }
 
 void AppLoop::Step(float pUnscaledDelta) {
@@ -55,7 +70,13 @@ void AppLoop::Step(float pUnscaledDelta) {
 }
 
 void AppLoop::Reset() {
-    _hooks.clear();
+    if (_running > 0) {
+        for (auto& phase : _hooks)
+            for (auto& entry : phase) entry->id = 0;
+        _removedWhileRunning = true;
+    } else {
+        for (auto& phase : _hooks) phase.clear();
+    }
     _fixedStep = 0;
     _quit = false;
     _exitCode = 0;

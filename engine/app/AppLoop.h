@@ -1,7 +1,9 @@
 #pragma once
 // The main loop: one frame at a time, in a fixed order of phases. Engine modules and the app
 // hook into the phases; the loop itself knows none of them.
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,14 +51,19 @@ public:
     void Reset();
 
 private:
+    static constexpr size_t PHASE_COUNT = static_cast<size_t>(FramePhase::EndOfFrame) + 1;
     struct Entry {
-        int id;
-        FramePhase phase;
+        int id;  // 0 once removed
         Hook hook;
     };
     void RunPhase(FramePhase pPhase);
+    void DropRemoved();
 
-    std::vector<Entry> _hooks;
+    // By phase, in the order added. Entries are held by pointer so that a hook may add hooks
+    // while it runs; removal only clears the id until no phase is running.
+    std::array<std::vector<std::unique_ptr<Entry>>, PHASE_COUNT> _hooks;
+    int _running = 0;
+    bool _removedWhileRunning = false;
     int _nextId = 1;
     float _fixedStep = 0;
     bool _quit = false;

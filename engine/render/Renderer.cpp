@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/UnusedAssets.h"
 #include "engine/render/RenderMetrics.h"
@@ -51,14 +52,68 @@ void Renderer::SetCulling(bool pCull) {
     _invalid = true;
 }
 
-bool Renderer::Render() { return RenderRoots(UiTree::RootsInDrawOrder()); }
+namespace {
+
+// Calls pVisit(object) for each active object under pRoots, parents first; stops at the first false.
+template <class Visit>
+bool RendererEachActive(const GameObject* pObject, Visit& pVisit) {
+    if (!pObject->activeSelf()) return true;
+    if (!pVisit(pObject)) return false;
+    for (const auto& child : pObject->children())
+        if (!RendererEachActive(child.get(), pVisit)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Renderer::Unchanged(const std::vector<GameObject*>& pRoots) const {
+    if (_invalid || !_hasFrame || GameObject::ChangeCounter() != _builtChanges || pRoots != _builtRoots) return false;
+    size_t index = 0;
+    auto same = [&](const GameObject* pObject) {
+        if (index >= _rects.size() || _rectObjects[index] != pObject ||
+            std::memcmp(&_rects[index], &pObject->rect(), sizeof(RectTransform)) != 0)
+            return false;
+        ++index;
+        return true;
+    };
+    for (const GameObject* root : pRoots)
+        if (!RendererEachActive(root, same)) return false;
+    return index == _rects.size();
+}
+
+void Renderer::KeepRects(const std::vector<GameObject*>& pRoots) {
+    _rectObjects.clear();
+    _rects.clear();
+    auto keep = [&](const GameObject* pObject) {
+        _rectObjects.push_back(pObject);
+        _rects.push_back(pObject->rect());
+        return true;
+    };
+    for (const GameObject* root : pRoots) RendererEachActive(root, keep);
+}
+
+bool Renderer::Render() {
+    // Nothing marked changed: the roots are those of the last build (gathering them allocates).
+    if (_drawer && GameObject::ChangeCounter() == _builtChanges &&
+        Screen::Mapping().target == Vec2{static_cast<float>(_width), static_cast<float>(_height)} && Unchanged(_builtRoots)) {
+        ++_framesRendered;
+        _lastDrawn = false;
+        return false;
+    }
+    return RenderRoots(UiTree::RootsInDrawOrder());
+}
 
 bool Renderer::RenderRoots(const std::vector<GameObject*>& pRoots) {
     ++_framesRendered;
     _lastDrawn = false;
     if (!_drawer || _width <= 0 || _height <= 0) return false;
-    Screen::SetTargetSize(_width, _height);
+    Screen::SetTargetSize(_width, _height);  // marks the scene changed when the mapping moves
+    uint64_t changes = GameObject::ChangeCounter();
+    if (Unchanged(pRoots)) return false;
     _drawer->Build(pRoots, Screen::Mapping());
+    _builtChanges = changes;
+    _builtRoots = pRoots;
+    KeepRects(pRoots);
     uint64_t signature = _drawer->Signature();
     if (!_invalid && _hasFrame && signature == _lastSignature) return false;
     _drawer->Execute();

@@ -1,7 +1,9 @@
 #pragma once
 // Draws the UI tree onto a target: the SDL window on the desktop, an offscreen surface headless.
 // Render() builds the frame's drawing from the world and skips the drawing (and, for the window,
-// the present) when it is the same as the last frame's.
+// the present) when it is the same as the last frame's. When the scene's change counter has not
+// moved since the last build and no rectangle was written directly (they are compared with a copy
+// taken at the build), not even the building is done.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,6 +72,14 @@ private:
     bool _hasFrame = false;
     bool _lastDrawn = false;
     uint64_t _lastSignature = 0;
+    bool Unchanged(const std::vector<GameObject*>& pRoots) const;
+    void KeepRects(const std::vector<GameObject*>& pRoots);
+
+    uint64_t _builtChanges = 0;  // the scene's change counter at the last build
+    std::vector<GameObject*> _builtRoots;
+    // The active objects' rectangles at the last build, in tree order.
+    std::vector<const GameObject*> _rectObjects;
+    std::vector<RectTransform> _rects;
     int64_t _framesDrawn = 0;
     int64_t _framesRendered = 0;
     int _releaser = 0;

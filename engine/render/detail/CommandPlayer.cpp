@@ -10,7 +10,10 @@ namespace Engine::Detail {
 
 namespace {
 
-constexpr size_t BAKE_PIXEL_BUDGET = 6 * 1024 * 1024;
+// Baked pixels kept: at least this many, and room for several screens' worth on large targets,
+// where a screen's backdrop alone runs to millions of pixels.
+constexpr size_t BAKE_PIXEL_FLOOR = 6 * 1024 * 1024;
+constexpr size_t BAKE_SCREENS = 8;
 constexpr int64_t BAKE_KEEP_FRAMES = 90;
 
 // A part of pSource at pW x pH with the tint 0xRRGGBBAA applied.
@@ -41,6 +44,67 @@ SDL_Surface* BakeSurface(SDL_Surface* pSource, const SDL_Rect& pSrc, int pW, int
     return out;
 }
 
+// Rows pY0..pY1 and columns pX0..pX1 of pSrc (pSw x pSh pixels of ARGB) stretched to pDw x pDh
+// with the software renderer's own bilinear filter (same fixed point, same rounding), so that
+// the part of a large stretch that shows can be made alone, pixel for pixel as the whole.
+void StretchPart(const uint32_t* pSrc, int pSw, int pSh, int pSrcPitch, int pDw, int pDh, int pX0, int pY0, int pX1, int pY1,
+                 uint32_t* pDst, int pDstPitch) {
+    constexpr int PRECISION = 7, FRAC_ONE = 1 << PRECISION;
+    struct Axis {
+        int start, step, leftPad, rightPad;
+    };
+    auto index = [](int64_t pFixed) { return static_cast<int>(static_cast<uint32_t>(pFixed) >> 16); };
+    auto frac = [](int64_t pFixed) { return static_cast<uint32_t>((static_cast<uint32_t>(pFixed) >> (16 - PRECISION)) & (FRAC_ONE - 1)); };
+    auto axis = [&](int pSrcCount, int pDstCount) {
+        int step = static_cast<int>((static_cast<uint32_t>(pSrcCount) << 16) / static_cast<uint32_t>(pDstCount));
+        int x0 = static_cast<int>((static_cast<int64_t>(step) * 0x8000 + 0x8000) >> 16) - 0x8000;  // the first centre
+        Axis a{x0, step, 0, 0};
+        int64_t sum = x0;
+        for (int i = 0; i < pDstCount; ++i, sum += step) {
+            if (sum < 0)
+                ++a.leftPad;
+            else if (index(sum) > pSrcCount - 2)
+                ++a.rightPad;
+        }
+        return a;
+    };
+    Axis h = axis(pSh, pDh), w = axis(pSw, pDw);
+    for (int i = pY0; i < pY1; ++i) {
+        int64_t sumH = h.start + static_cast<int64_t>(h.step) * i;
+        bool inside = i >= h.leftPad && i <= pDh - 1 - h.rightPad;
+        int row = inside ? index(sumH) : (i < h.leftPad ? 0 : pSh - 1);
+        uint32_t fh0 = inside ? frac(sumH) : 0, fh1 = FRAC_ONE - fh0;
+        const uint32_t* r0 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pSrc) + static_cast<size_t>(row) * pSrcPitch);
+        const uint32_t* r1 = inside ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + pSrcPitch) : r0;
+        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pDst) + static_cast<size_t>(i - pY0) * pDstPitch);
+        for (int j = pX0; j < pX1; ++j) {
+            int column = 0;
+            uint32_t fw = 0;
+            if (j >= pDw - w.rightPad) {
+                column = pSw - 2;
+                fw = FRAC_ONE;
+            } else if (j >= w.leftPad) {
+                int64_t sumW = w.start + static_cast<int64_t>(w.step) * j;
+                column = index(sumW);
+                fw = frac(sumW);
+            }
+            uint32_t p00 = r0[column], p10 = r1[column], p01 = r0[column + 1], p11 = r1[column + 1], fw1 = FRAC_ONE - fw, v = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t left = fh1 * ((p00 >> shift) & 0xFF) + fh0 * ((p10 >> shift) & 0xFF);
+                uint32_t right = fh1 * ((p01 >> shift) & 0xFF) + fh0 * ((p11 >> shift) & 0xFF);
+                v |= (((fw1 * left + fw * right) >> (2 * PRECISION)) & 0xFF) << shift;
+            }
+            out[j - pX0] = v;
+        }
+    }
+}
+
+SDL_Rect Intersect(const SDL_Rect& pA, const SDL_Rect& pB) {
+    int x0 = std::max(pA.x, pB.x), y0 = std::max(pA.y, pB.y);
+    int x1 = std::min(pA.x + pA.w, pB.x + pB.w), y1 = std::min(pA.y + pA.h, pB.y + pB.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 SDL_Rect DstRect(const Command& pCommand) {
     const Command& c = pCommand;
     int x0 = static_cast<int>(std::lround(c.dst[0])), y0 = static_cast<int>(std::lround(c.dst[1]));
@@ -56,45 +120,91 @@ bool CommandPlayer::BakeKey::operator<(const BakeKey& o) const {
 
 CommandPlayer::CommandPlayer(SDL_Renderer* pRenderer, bool pBakeCopies) : _renderer(pRenderer), _bake(pBakeCopies) {}
 
-CommandPlayer::~CommandPlayer() { DropBaked(); }
+CommandPlayer::~CommandPlayer() {
+    DropBaked();
+    if (_scratch) SDL_DestroyTexture(_scratch);
+    if (_fade) SDL_DestroyTexture(_fade);
+}
 
 void CommandPlayer::DropBaked() {
-    for (auto& [key, entry] : _baked)
+    for (auto& [key, entry] : _baked) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
+        if (entry.pixels) SDL_FreeSurface(entry.pixels);
+    }
     _baked.clear();
     _bakedPixels = 0;
     _seenLast.clear();
 }
 
+void CommandPlayer::DropBakedOf(uint32_t pTextureId) {
+    for (auto it = _baked.begin(); it != _baked.end();) {
+        if (it->first.texture == pTextureId) {
+            _bakedPixels -= it->second.size;
+            SDL_DestroyTexture(it->second.texture);
+            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
+            it = _baked.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool CommandPlayer::SeenLastFrame(const BakeKey& pKey) const {
+    return std::binary_search(_seenLast.begin(), _seenLast.end(), pKey);
+}
+
+CommandPlayer::Baked* CommandPlayer::Bake(const BakeKey& pKey, const Command& pCommand, const SDL_Rect& pSrc,
+                                          const SDL_Rect& pDst, bool pKeepPixels) {
+    size_t pixels = static_cast<size_t>(pDst.w) * pDst.h;
+    if (_bakedPixels + pixels > _budget) return nullptr;
+    Baked entry;
+    if (SDL_Surface* surface = BakeSurface(pCommand.tex->pixels, pSrc, pDst.w, pDst.h, pKey.rgba)) {
+        entry.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+        if (pKeepPixels && entry.texture)
+            entry.pixels = surface;
+        else
+            SDL_FreeSurface(surface);
+    }
+    if (!entry.texture) return nullptr;
+    entry.opaque = pCommand.opaqueTexture && (pKey.rgba & 0xFF) == 255;
+    entry.size = pixels;
+    _bakedPixels += pixels;
+    return &_baked.emplace(pKey, entry).first->second;
+}
+
 // The baked copy for a copy command: found, made now when the same copy was drawn in the
-// previous frame too (a steady element, not an animating one), or none.
-CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pPlain) {
+// previous frame too (a steady element, not an animating one), or none. A copy drawn last frame
+// at another opacity is baked opaque-coloured and drawn with the opacity as a modulation.
+CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pPlain,
+                                              uint8_t* pAlpha) {
     const Command& c = pCommand;
     const SDL_Rect& s = pSrc;
     const SDL_Rect& d = pDst;
+    *pAlpha = 255;
     if (!_bake || !c.tex || !c.tex->pixels) return nullptr;
     if (pPlain && s.w == d.w && s.h == d.h) return nullptr;  // already the fast blit
-    BakeKey key{c.textureId, s.x, s.y, s.w, s.h, d.w, d.h,
-                (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | c.a};
-    auto it = _baked.find(key);
-    if (it == _baked.end()) {
+    uint32_t rgb = (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8);
+    BakeKey key{c.textureId, s.x, s.y, s.w, s.h, d.w, d.h, rgb | c.a};
+    Baked* found = nullptr;
+    if (auto it = _baked.find(key); it != _baked.end()) {
+        found = &it->second;
+    } else {
         _seenNow.push_back(key);
-        if (!std::binary_search(_seenLast.begin(), _seenLast.end(), key)) return nullptr;
-        size_t pixels = static_cast<size_t>(d.w) * d.h;
-        if (_bakedPixels + pixels > BAKE_PIXEL_BUDGET) return nullptr;
-        Baked entry;
-        if (SDL_Surface* surface = BakeSurface(c.tex->pixels, s, d.w, d.h, key.rgba)) {
-            entry.texture = SDL_CreateTextureFromSurface(_renderer, surface);
-            SDL_FreeSurface(surface);
-        }
-        if (!entry.texture) return nullptr;
-        entry.opaque = c.opaqueTexture && c.a == 255;
-        entry.pixels = pixels;
-        _bakedPixels += pixels;
-        it = _baked.emplace(key, entry).first;
+        if (SeenLastFrame(key)) found = Bake(key, c, s, d, false);
     }
-    it->second.lastUsed = _executions;
-    return &it->second;
+    if (!found && c.a < 255 && !(rgb == 0xFFFFFF00u && s.w == d.w && s.h == d.h)) {
+        BakeKey shape = key;
+        shape.rgba = rgb | 0xFF;
+        if (auto it = _baked.find(shape); it != _baked.end()) {
+            found = &it->second;
+        } else {
+            _seenNow.push_back(shape);
+            if (SeenLastFrame(shape)) found = Bake(shape, c, s, d, true);
+        }
+        if (found) *pAlpha = c.a;
+    }
+    if (found) found->lastUsed = _executions;
+    return found;
 }
 
 void CommandPlayer::EvictBaked() {
@@ -103,10 +213,11 @@ void CommandPlayer::EvictBaked() {
     _seenNow.clear();
     for (auto it = _baked.begin(); it != _baked.end();) {
         bool stale = it->second.lastUsed < _executions - BAKE_KEEP_FRAMES;
-        bool crowded = _bakedPixels > BAKE_PIXEL_BUDGET * 3 / 4 && it->second.lastUsed < _executions;
+        bool crowded = _bakedPixels > _budget * 3 / 4 && it->second.lastUsed < _executions;
         if (stale || crowded) {
-            _bakedPixels -= it->second.pixels;
+            _bakedPixels -= it->second.size;
             SDL_DestroyTexture(it->second.texture);
+            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
             it = _baked.erase(it);
         } else {
             ++it;
@@ -114,8 +225,69 @@ void CommandPlayer::EvictBaked() {
     }
 }
 
+// The shown part of a copy that runs past the target's edges, stretched alone into the scratch
+// texture and drawn with the command's colour, opacity and blending.
+bool CommandPlayer::CopyPart(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, const SDL_Rect& pShown) {
+    const Command& c = pCommand;
+    if (!_scratch || _scratchW < pShown.w || _scratchH < pShown.h) {
+        if (_scratch) SDL_DestroyTexture(_scratch);
+        _scratchW = std::max(_scratchW, pShown.w);
+        _scratchH = std::max(_scratchH, pShown.h);
+        _scratch = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, _scratchW, _scratchH);
+        if (!_scratch) return false;
+    }
+    SDL_Rect part{0, 0, pShown.w, pShown.h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(_scratch, &part, &pixels, &pitch) != 0) return false;  // waits for draws still using it
+    SDL_Surface* source = c.tex->pixels;
+    const uint32_t* origin = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + pSrc.y * source->pitch) + pSrc.x;
+    StretchPart(origin, pSrc.w, pSrc.h, source->pitch, pDst.w, pDst.h, pShown.x - pDst.x, pShown.y - pDst.y,
+                pShown.x - pDst.x + pShown.w, pShown.y - pDst.y + pShown.h, static_cast<uint32_t*>(pixels), pitch);
+    SDL_UnlockTexture(_scratch);
+    SDL_SetTextureColorMod(_scratch, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(_scratch, c.a);
+    SDL_SetTextureBlendMode(_scratch, c.opaqueTexture && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(_renderer, _scratch, &part, &pShown);
+    return true;
+}
+
+// A copy baked at full opacity drawn at pAlpha: its pixels with their alpha scaled (as a copy
+// baked at that opacity would have them) in the fade scratch texture, drawn with plain blending,
+// the software renderer's fast blend rather than its modulated one.
+bool CommandPlayer::FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect& pDst) {
+    SDL_Surface* source = pCopy.pixels;
+    if (!_fade || _fadeW < source->w || _fadeH < source->h) {
+        if (_fade) SDL_DestroyTexture(_fade);
+        _fadeW = std::max(_fadeW, source->w);
+        _fadeH = std::max(_fadeH, source->h);
+        _fade = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, _fadeW, _fadeH);
+        if (!_fade) return false;
+    }
+    SDL_Rect part{0, 0, source->w, source->h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(_fade, &part, &pixels, &pitch) != 0) return false;
+    uint32_t scaled[256];
+    for (uint32_t a = 0; a < 256; ++a) scaled[a] = ((a * pAlpha + 127) / 255) << 24;
+    for (int y = 0; y < source->h; ++y) {
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < source->w; ++x) out[x] = (in[x] & 0x00FFFFFFu) | scaled[in[x] >> 24];
+    }
+    SDL_UnlockTexture(_fade);
+    SDL_SetTextureColorMod(_fade, 255, 255, 255);
+    SDL_SetTextureAlphaMod(_fade, 255);
+    SDL_SetTextureBlendMode(_fade, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(_renderer, _fade, &part, &pDst);
+    return true;
+}
+
 void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices) {
     ++_executions;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) w = h = 1 << 20;
+    _budget = std::max(BAKE_PIXEL_FLOOR, BAKE_SCREENS * static_cast<size_t>(w) * static_cast<size_t>(h));
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -144,12 +316,28 @@ void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vecto
                 SDL_Rect s{sx, sy, static_cast<int>(std::lround(c.src[0] + c.src[2])) - sx,
                            static_cast<int>(std::lround(c.src[1] + c.src[3])) - sy};
                 if (s.w <= 0 || s.h <= 0) break;
+                SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+                SDL_Rect shown = Intersect(Intersect(d, {0, 0, w, h}), clip);
+                if (shown.w <= 0 || shown.h <= 0) break;  // nothing of it lands
                 SDL_Texture* texture = c.texture;
                 bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-                if (Baked* copy = BakedFor(c, s, d, plain)) {
+                // A stretch running past the target's edges is made whole and then cut by the
+                // software renderer; when little of it shows, only that part is made.
+                bool pastEdges = d.x < 0 || d.y < 0 || d.x + d.w > w || d.y + d.h > h;
+                bool partable = _bake && pastEdges && !c.flip && (s.w != d.w || s.h != d.h) && s.w >= 2 && s.h >= 2 && c.tex &&
+                                c.tex->pixels && s.x >= 0 && s.y >= 0 && s.x + s.w <= c.tex->pixels->w && s.y + s.h <= c.tex->pixels->h;
+                bool smallPart = static_cast<int64_t>(shown.w) * shown.h * 4 < static_cast<int64_t>(d.w) * d.h;
+                if (partable && smallPart && CopyPart(c, s, d, shown)) break;
+                uint8_t alpha = 255;
+                Baked* copy = BakedFor(c, s, d, plain, &alpha);
+                if (copy && alpha != 255 && copy->pixels && !c.flip && FadePart(*copy, alpha, d)) break;
+                if (copy) {
                     texture = copy->texture;
                     s = {0, 0, d.w, d.h};
-                    SDL_SetTextureBlendMode(texture, copy->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureAlphaMod(texture, alpha);
+                    SDL_SetTextureBlendMode(texture, copy->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                } else if (partable && CopyPart(c, s, d, shown)) {
+                    break;
                 } else {
                     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
                     SDL_SetTextureAlphaMod(texture, c.a);

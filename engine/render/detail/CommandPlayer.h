@@ -2,7 +2,8 @@
 // Plays a frame's commands on an SDL renderer. On software renderers it keeps copies of steady
 // sprite parts already scaled and tinted to how they are drawn (made when the same copy shows
 // up in two frames running), since the software renderer's scaled and tinted blits cost several
-// times its plain one.
+// times its plain one. A part whose opacity changes from frame to frame (a fade) is kept scaled
+// and coloured at full opacity, its opacity applied when it is drawn.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -13,6 +14,8 @@
 struct SDL_Renderer;
 struct SDL_Rect;
 struct SDL_Vertex;
+struct SDL_Texture;
+struct SDL_Surface;
 
 namespace Engine::Detail {
 
@@ -27,6 +30,8 @@ public:
     void Play(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices);
     // Forgets the copies (their textures are going away).
     void DropBaked();
+    // Forgets the copies made from one texture.
+    void DropBakedOf(uint32_t pTextureId);
 
 private:
     struct BakeKey {
@@ -37,12 +42,18 @@ private:
     };
     struct Baked {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // kept for copies drawn at changing opacities
         bool opaque = false;
         int64_t lastUsed = 0;
-        size_t pixels = 0;
+        size_t size = 0;  // pixels
     };
 
-    Baked* BakedFor(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pPlain);
+    // *pAlpha: the opacity to draw the copy with (255 for a copy baked at the command's own).
+    Baked* BakedFor(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pPlain, uint8_t* pAlpha);
+    Baked* Bake(const BakeKey& pKey, const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pKeepPixels);
+    bool FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect& pDst);
+    bool SeenLastFrame(const BakeKey& pKey) const;
+    bool CopyPart(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, const SDL_Rect& pShown);
     void EvictBaked();
 
     SDL_Renderer* _renderer;
@@ -50,8 +61,13 @@ private:
     std::map<BakeKey, Baked> _baked;
     std::vector<BakeKey> _seenLast, _seenNow;  // unbaked repeats: _baked when seen two frames running
     size_t _bakedPixels = 0;
+    size_t _budget = 0;  // pixels, from the target's size
     int64_t _executions = 0;
     std::vector<SDL_Vertex> _sdlVertices;
+    SDL_Texture* _scratch = nullptr;  // the shown parts of large stretches, one at a time
+    int _scratchW = 0, _scratchH = 0;
+    SDL_Texture* _fade = nullptr;  // copies drawn at an opacity of their own, one at a time
+    int _fadeW = 0, _fadeH = 0;
 };
 
 }  // namespace Engine::Detail

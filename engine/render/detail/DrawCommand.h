@@ -37,6 +37,8 @@ struct Tex {
     bool opaque = false;
     uint32_t id = 0;
     int64_t lastUsed = 0;
+    uint64_t contentHash = 0;  // of the PNG bytes it was decoded from
+    uint64_t checked = 0;      // the texture generation its bytes were last compared in
 };
 
 }  // namespace Engine::Detail

@@ -9,9 +9,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/assets/ImageDecodes.h"
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/TextureProvider.h"
@@ -153,44 +155,57 @@ struct SceneDrawer::Impl {
         pTex.pixels = nullptr;
     }
 
-    void DropSprites() {
-        player.DropBaked();
-        for (auto& [key, tex] : textures) FreeTex(*tex);
-        textures.clear();
-        sprites.clear();
-    }
-
+    // A texture already decoded stays as long as its provider hands out the same bytes: a bundle
+    // load changes the texture generation but rarely the pictures already on the screen.
     Tex* LoadTexture(int pProvider, const std::string& pKey) {
         std::string key = std::to_string(pProvider) + ":" + pKey;
         auto it = textures.find(key);
-        if (it != textures.end()) return it->second.get();
+        if (it != textures.end() && it->second->checked == generation) return it->second.get();
+        std::optional<std::vector<uint8_t>> bytes = Textures::LoadPng(pProvider, pKey);
+        uint64_t hash = bytes ? std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())) : 0;
+        if (it != textures.end()) {
+            Tex& tex = *it->second;
+            tex.checked = generation;
+            if (bytes && tex.texture && tex.contentHash == hash) return &tex;
+            player.DropBakedOf(tex.id);
+            FreeTex(tex);
+            tex.id = nextId++;  // what was baked from the old picture is not this one
+            Decode(tex, pKey, bytes);
+            tex.contentHash = hash;
+            return &tex;
+        }
         auto tex = std::make_unique<Tex>();
         tex->id = nextId++;
-        if (auto bytes = Textures::LoadPng(pProvider, pKey)) {
-            SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-            SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-            SDL_Surface* argb = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-            if (decoded) SDL_FreeSurface(decoded);
-            if (argb) {
-                tex->opaque = IsOpaque(argb);
-                tex->texture = SDL_CreateTextureFromSurface(renderer, argb);
-                tex->w = argb->w;
-                tex->h = argb->h;
-                if (bake)
-                    tex->pixels = argb;
-                else
-                    SDL_FreeSurface(argb);
-            }
-            if (tex->texture) {
-                SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(tex->texture, SDL_ScaleModeLinear);
-            } else {
-                Log::Error("texture '" + pKey + "' cannot be decoded: " + IMG_GetError());
-            }
-        } else {
-            Log::Error("texture '" + pKey + "' cannot be read");
-        }
+        tex->checked = generation;
+        tex->contentHash = hash;
+        Decode(*tex, pKey, bytes);
         return textures.emplace(key, std::move(tex)).first->second.get();
+    }
+
+    void Decode(Tex& pTex, const std::string& pKey, const std::optional<std::vector<uint8_t>>& pBytes) {
+        if (!pBytes) {
+            Log::Error("texture '" + pKey + "' cannot be read");
+            return;
+        }
+        SDL_Surface* decoded = ImageDecodes::Decode(pBytes->data(), pBytes->size(), pKey);
+        SDL_Surface* argb = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (decoded) SDL_FreeSurface(decoded);
+        if (argb) {
+            pTex.opaque = IsOpaque(argb);
+            pTex.texture = SDL_CreateTextureFromSurface(renderer, argb);
+            pTex.w = argb->w;
+            pTex.h = argb->h;
+            if (bake)
+                pTex.pixels = argb;
+            else
+                SDL_FreeSurface(argb);
+        }
+        if (pTex.texture) {
+            SDL_SetTextureBlendMode(pTex.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(pTex.texture, SDL_ScaleModeLinear);
+        } else {
+            Log::Error("texture '" + pKey + "' cannot be decoded: " + IMG_GetError());
+        }
     }
 
     Sprite& ResolveSprite(const std::string& pName) {
@@ -734,7 +749,8 @@ struct SceneDrawer::Impl {
 
     void Build(const std::vector<GameObject*>& pRoots, const CanvasMapping& pMapping) {
         if (Textures::Generation() != generation) {
-            DropSprites();
+            // Sprite names may now find other frames; textures are compared as they are met again.
+            sprites.clear();
             generation = Textures::Generation();
         }
         ++frame;
@@ -835,6 +851,7 @@ struct SceneDrawer::Impl {
         bool any = false;
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second->lastUsed < frame) {
+                player.DropBakedOf(it->second->id);
                 FreeTex(*it->second);
                 it = textures.erase(it);
                 any = true;
@@ -842,11 +859,8 @@ struct SceneDrawer::Impl {
                 ++it;
             }
         }
-        // Sprites and baked copies point at textures: look them up again.
-        if (any) {
-            sprites.clear();
-            player.DropBaked();
-        }
+        // Sprites point at textures: look them up again.
+        if (any) sprites.clear();
     }
 };
 
