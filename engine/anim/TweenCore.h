@@ -107,6 +107,8 @@ struct Core {
     bool nested = false;
     // A value tween: Apply is ShowEased of the eased progress.
     bool eased = false;
+    // The loop the frame's plan last found: its guess for the next frame, right or wrong.
+    mutable int loopSeen = 0;
 
     // ---- read when the tween starts, ends or is looked up ----
     Core* parent = nullptr;

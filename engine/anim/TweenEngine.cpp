@@ -74,9 +74,15 @@ bool TweenEnginePlanStep(const Core& pCore, int64_t pFrame, double pScaled, doub
     double loopAt =
         TweenDetail::FloorOfPositive((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
     if (loops > 0) loopAt = std::min(loopAt, double(loops - 1));
+    // The progress from last frame's loop needs no wait for this frame's: the two divisions
+    // overlap, and the guess only stands when it was right.
+    int guess = pCore.loopSeen;
+    float forward = float(std::clamp(t - double(guess) * duration, 0.0, duration) / duration);
     int loop = loopAt >= double(INT_MAX) ? INT_MAX : int(loopAt);
-    double local = std::clamp(t - double(loop) * duration, 0.0, duration);
-    float forward = float(local / duration);
+    if (loop != guess) {
+        forward = float(std::clamp(t - double(loop) * duration, 0.0, duration) / duration);
+        pCore.loopSeen = loop;
+    }
     // Chosen without a branch: yoyo tweens of different lengths turn at no pattern.
     uint32_t mask = 0u - (uint32_t(pCore.loopType == LoopType::Yoyo) & uint32_t(loop) & 1u);
     uint32_t chosen =
