@@ -1,5 +1,6 @@
 #include "app/messages/WireJson.h"
 
+#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <charconv>
@@ -7,6 +8,8 @@
 #include <limits>
 
 namespace Obrin::QELWorld::Wire {
+
+using Json = nlohmann::json;
 
 namespace {
 
@@ -120,65 +123,6 @@ void WriteDouble(std::string& pOut, double pValue) {
     pOut.append(buffer, result.ptr);
 }
 
-bool ReadScalar(const Json& pJson, std::string& pOut) {
-    if (pJson.is_string()) {
-        pOut = pJson.get_ref<const std::string&>();
-        return true;
-    }
-    if (pJson.is_number()) {
-        pOut = pJson.dump();
-        return true;
-    }
-    return false;
-}
-
-namespace {
-template <class I>
-bool ReadInteger(const Json& pJson, I& pOut) {
-    if (pJson.is_number_unsigned()) {
-        auto v = pJson.get<uint64_t>();
-        if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
-        pOut = static_cast<I>(v);
-        return true;
-    }
-    if (pJson.is_number_integer()) {
-        auto v = pJson.get<int64_t>();
-        if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max()) return false;
-        pOut = static_cast<I>(v);
-        return true;
-    }
-    if (pJson.is_number_float()) {
-        double v = pJson.get<double>();
-        if (!std::isfinite(v) || std::floor(v) != v) return false;
-        if (v < static_cast<double>(std::numeric_limits<I>::min()) ||
-            v > static_cast<double>(std::numeric_limits<I>::max()))
-            return false;
-        pOut = static_cast<I>(v);
-        return true;
-    }
-    return false;
-}
-}  // namespace
-
-bool ReadScalar(const Json& pJson, int32_t& pOut) {
-    return ReadInteger(pJson, pOut);
-}
-bool ReadScalar(const Json& pJson, int64_t& pOut) {
-    return ReadInteger(pJson, pOut);
-}
-
-bool ReadScalar(const Json& pJson, double& pOut) {
-    if (!pJson.is_number()) return false;
-    pOut = pJson.get<double>();
-    return true;
-}
-
-bool ReadScalar(const Json& pJson, bool& pOut) {
-    if (!pJson.is_boolean()) return false;
-    pOut = pJson.get<bool>();
-    return true;
-}
-
 void WriteLeaf(std::string& pOut, const std::string& pValue) {
     WriteString(pOut, pValue);
 }
@@ -207,68 +151,6 @@ void WriteLeaf(std::string& pOut, const DateTime& pValue) {
     WriteString(pOut, pValue.ToString());
 }
 
-bool ReadLeaf(const Json& pJson, std::string& pOut, ReadContext& pCtx) {
-    if (pCtx.Mode == ReadMode::Strict && !pJson.is_string()) return false;
-    return ReadScalar(pJson, pOut);
-}
-bool ReadLeaf(const Json& pJson, bool& pOut, ReadContext&) {
-    return ReadScalar(pJson, pOut);
-}
-bool ReadLeaf(const Json& pJson, int32_t& pOut, ReadContext&) {
-    return ReadScalar(pJson, pOut);
-}
-bool ReadLeaf(const Json& pJson, int64_t& pOut, ReadContext&) {
-    return ReadScalar(pJson, pOut);
-}
-bool ReadLeaf(const Json& pJson, double& pOut, ReadContext&) {
-    return ReadScalar(pJson, pOut);
-}
-bool ReadLeaf(const Json& pJson, DateTime& pOut, ReadContext&) {
-    if (!pJson.is_string()) return false;
-    DateTime::Parse(pJson.get_ref<const std::string&>(), pOut);  // unreadable: the earliest
-    return true;
-}
-
-const Json* FindMember(const Json& pObject, const char* pName) {
-    auto it = pObject.find(pName);
-    if (it == pObject.end() || it->is_null()) return nullptr;
-    return &*it;
-}
-
-void ReadContext::WrongType() {
-    if (Mode != ReadMode::Strict || !Ok) return;
-    Ok = false;
-    std::string path;
-    for (const char* part : Path) {
-        if (!path.empty()) path += '.';
-        path += part;
-    }
-    Error = "member \"" + path + "\" has the wrong type";
-}
-
-ParsedObject::ParsedObject() : _json(std::make_unique<Json>()) {}
-ParsedObject::~ParsedObject() = default;
-
-bool ParsedObject::Parse(std::string_view pText, std::string* pError) {
-    *_json = Json::parse(pText.begin(), pText.end(), nullptr, false);
-    if (_json->is_discarded()) {
-        if (pError) *pError = "the body is not JSON";
-        return false;
-    }
-    if (!_json->is_object()) {
-        if (pError) *pError = "the body is not a JSON object";
-        return false;
-    }
-    return true;
-}
-
-bool ParsedObject::HasAnyOf(const std::vector<const char*>& pNames) const {
-    if (_json->empty()) return true;
-    for (const char* name : pNames)
-        if (_json->find(name) != _json->end()) return true;
-    return false;
-}
-
 void ReportError(const ReadContext& pCtx, std::string* pError) {
     if (pError) *pError = pCtx.Error;
 }
@@ -287,6 +169,160 @@ bool IsValidJson(const std::string& pText) {
     static thread_local simdjson::dom::parser validator;
     if (validator.parse(pText).error() == simdjson::SUCCESS) return true;
     return Json::accept(pText);
+}
+
+// ---- the reference reader: nlohmann::json -----------------------------------------------------
+
+void ReadContext::WrongType() {
+    if (Mode != ReadMode::Strict || !Ok) return;
+    Ok = false;
+    std::string path;
+    for (const char* part : Path) {
+        if (!path.empty()) path += '.';
+        path += part;
+    }
+    Error = "member \"" + path + "\" has the wrong type";
+}
+
+namespace {
+
+const Json& WireJsonRefOf(const RefNode& pNode) {
+    return *static_cast<const Json*>(pNode.Value);
+}
+
+bool WireJsonRefScalar(const Json& pJson, std::string& pOut) {  // a text, or a number written out
+    if (pJson.is_string()) {
+        pOut = pJson.get_ref<const std::string&>();
+        return true;
+    }
+    if (pJson.is_number()) {
+        pOut = pJson.dump();
+        return true;
+    }
+    return false;
+}
+
+template <class I>
+bool WireJsonRefInteger(const Json& pJson, I& pOut) {
+    if (pJson.is_number_unsigned()) {
+        auto v = pJson.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
+        pOut = static_cast<I>(v);
+        return true;
+    }
+    if (pJson.is_number_integer()) {
+        auto v = pJson.get<int64_t>();
+        if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max()) return false;
+        pOut = static_cast<I>(v);
+        return true;
+    }
+    if (pJson.is_number_float()) {
+        double v = pJson.get<double>();
+        if (!std::isfinite(v) || std::floor(v) != v) return false;
+        if (v < static_cast<double>(std::numeric_limits<I>::min()) ||
+            v > static_cast<double>(std::numeric_limits<I>::max()))
+            return false;
+        pOut = static_cast<I>(v);
+        return true;
+    }
+    return false;
+}
+
+// The member pName of an object, or null when it is absent or null.
+const Json* WireJsonRefMember(const Json& pObject, const char* pName) {
+    auto it = pObject.find(pName);
+    if (it == pObject.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+}  // namespace
+
+bool ReadLeaf(const RefNode& pValue, std::string& pOut, ReadContext& pCtx) {
+    const Json& json = WireJsonRefOf(pValue);
+    if (pCtx.Mode == ReadMode::Strict && !json.is_string()) return false;
+    return WireJsonRefScalar(json, pOut);
+}
+bool ReadLeaf(const RefNode& pValue, bool& pOut, ReadContext&) {
+    const Json& json = WireJsonRefOf(pValue);
+    if (!json.is_boolean()) return false;
+    pOut = json.get<bool>();
+    return true;
+}
+bool ReadLeaf(const RefNode& pValue, int32_t& pOut, ReadContext&) {
+    return WireJsonRefInteger(WireJsonRefOf(pValue), pOut);
+}
+bool ReadLeaf(const RefNode& pValue, int64_t& pOut, ReadContext&) {
+    return WireJsonRefInteger(WireJsonRefOf(pValue), pOut);
+}
+bool ReadLeaf(const RefNode& pValue, double& pOut, ReadContext&) {
+    const Json& json = WireJsonRefOf(pValue);
+    if (!json.is_number()) return false;
+    pOut = json.get<double>();
+    return true;
+}
+bool ReadLeaf(const RefNode& pValue, DateTime& pOut, ReadContext&) {
+    const Json& json = WireJsonRefOf(pValue);
+    if (!json.is_string()) return false;
+    DateTime::Parse(json.get_ref<const std::string&>(), pOut);  // unreadable: the earliest
+    return true;
+}
+
+bool ReadObjectRef(const RefNode& pValue, void* pRecord, const FieldTable& pTable, ReadContext& pCtx) {
+    const Json& json = WireJsonRefOf(pValue);
+    if (!json.is_object()) return false;
+    auto* base = static_cast<unsigned char*>(pRecord);
+    for (size_t i = 0; i < pTable.Count; ++i) {
+        const FieldSlot& slot = pTable.Slots[i];
+        if (!slot.ReadRef) continue;  // members of the type any are never read
+        const Json* member = WireJsonRefMember(json, slot.Name);
+        if (!member) continue;
+        pCtx.Path.push_back(slot.Name);
+        if (!slot.ReadRef(base + slot.Offset, RefNode{member}, pCtx)) pCtx.WrongType();
+        pCtx.Path.pop_back();
+    }
+    return true;
+}
+
+bool ReadArrayRef(const RefNode& pValue, void* pList, void (*pStart)(void* pList, size_t pCount),
+                  void (*pItem)(void* pList, const RefNode* pItem, ReadContext& pCtx), ReadContext& pCtx) {
+    const Json& json = WireJsonRefOf(pValue);
+    if (!json.is_array()) return false;
+    pStart(pList, json.size());
+    for (const auto& item : json) {
+        RefNode node{&item};
+        pItem(pList, item.is_null() ? nullptr : &node, pCtx);
+    }
+    return true;
+}
+
+bool ReadTextRef(std::string_view pText, void* pRecord, const FieldTable& pTable, ReadMode pMode,
+                 const char* pName, std::string* pError) {
+    Json json = Json::parse(pText.begin(), pText.end(), nullptr, false);
+    if (json.is_discarded()) {
+        if (pError) *pError = "the body is not JSON";
+        return false;
+    }
+    if (!json.is_object()) {
+        if (pError) *pError = "the body is not a JSON object";
+        return false;
+    }
+    if (pMode == ReadMode::Strict && pTable.Count > 0 && !json.empty()) {
+        // A non-empty object without a single member of the record is some other record.
+        bool any = false;
+        for (size_t i = 0; i < pTable.Count && !any; ++i) any = json.find(pTable.Slots[i].Name) != json.end();
+        if (!any) {
+            if (pError) *pError = std::string("the body is not a ") + pName;
+            return false;
+        }
+    }
+    ReadContext ctx;
+    ctx.Mode = pMode;
+    ReadObjectRef(RefNode{&json}, pRecord, pTable, ctx);
+    if (!ctx.Ok) {
+        ReportError(ctx, pError);
+        return false;
+    }
+    return true;
 }
 
 // ---- reading through simdjson ----------------------------------------------------------------

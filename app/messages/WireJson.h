@@ -1,9 +1,10 @@
 #pragma once
 // Internal to qel_messages: the JSON reading and writing behind the records' ToJson/FromJson.
-// Reading walks a simdjson document member by member through a field table per record (out of
-// line in WireJson.cpp, so that simdjson stays in one TU); a text that simdjson refuses, or that
-// holds a record member twice, is read again through nlohmann::json, which is the reference for
-// every rule. Neither throws. Writing emits the text directly, in field order.
+// Reading walks a simdjson document member by member through a field table per record; a text
+// that simdjson refuses, that holds a record member twice, or that a strict read finds wrong, is
+// read again through nlohmann::json, the reference for every rule, with the same tables. Both
+// readers are out of line in WireJson.cpp, so that neither JSON library is compiled with the
+// records. Neither throws. Writing emits the text directly, in field order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +16,9 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/messages/ApiTypes.h"
 
 namespace Obrin::QELWorld::Wire {
-
-using Json = nlohmann::json;
 
 // Per-record field list: Meta<T>::Visit(self, f) calls f("member", self.member) in wire order.
 template <class T>
@@ -126,75 +123,10 @@ struct ReadContext {
     }
 };
 
-bool ReadScalar(const Json& pJson, std::string& pOut);  // a text, or a number written out
-bool ReadScalar(const Json& pJson, int32_t& pOut);
-bool ReadScalar(const Json& pJson, int64_t& pOut);
-bool ReadScalar(const Json& pJson, double& pOut);
-bool ReadScalar(const Json& pJson, bool& pOut);
-
-// The member pName of an object, or null when it is absent or null (out of line: keeps the
-// per-field code of the records small).
-const Json* FindMember(const Json& pObject, const char* pName);
-
-// Each reader returns false when the JSON value has the wrong type (the field keeps its default;
-// in Strict mode the context also records the failure).
-bool ReadLeaf(const Json& pJson, std::string& pOut, ReadContext& pCtx);
-bool ReadLeaf(const Json& pJson, bool& pOut, ReadContext& pCtx);
-bool ReadLeaf(const Json& pJson, int32_t& pOut, ReadContext& pCtx);
-bool ReadLeaf(const Json& pJson, int64_t& pOut, ReadContext& pCtx);
-bool ReadLeaf(const Json& pJson, double& pOut, ReadContext& pCtx);
-bool ReadLeaf(const Json& pJson, DateTime& pOut, ReadContext& pCtx);
-
-template <class T>
-bool ReadValue(const Json& pJson, T& pOut, ReadContext& pCtx);
-
-template <class T>
-bool ReadRecord(const Json& pJson, T& pOut, ReadContext& pCtx) {
-    if (!pJson.is_object()) return false;
-    Meta<T>::Visit(pOut, [&](const char* pName, auto& pField) {
-        using F = std::decay_t<decltype(pField)>;
-        if constexpr (std::is_same_v<F, RawJson>) {
-            return;  // members of the type any are never read
-        } else {
-            const Json* member = FindMember(pJson, pName);
-            if (!member) return;
-            pCtx.Path.push_back(pName);
-            if (!ReadValue(*member, pField, pCtx)) pCtx.WrongType();
-            pCtx.Path.pop_back();
-        }
-    });
-    return true;
-}
-
-template <class T>
-bool ReadValue(const Json& pJson, T& pOut, ReadContext& pCtx) {
-    if constexpr (IS_LEAF<T>) {
-        return ReadLeaf(pJson, pOut, pCtx);
-    } else if constexpr (requires {
-                             pOut.has_value();
-                             pOut.emplace();
-                         }) {
-        typename T::value_type value{};
-        if (!ReadValue(pJson, value, pCtx)) return false;
-        pOut = std::move(value);
-        return true;
-    } else if constexpr (requires { pOut.push_back(std::declval<typename T::value_type>()); }) {
-        if (!pJson.is_array()) return false;
-        pOut.clear();
-        pOut.reserve(pJson.size());
-        for (const auto& item : pJson) {
-            typename T::value_type value{};
-            if (!item.is_null() && !ReadValue(item, value, pCtx)) {
-                pCtx.WrongType();
-                value = typename T::value_type{};
-            }
-            pOut.push_back(std::move(value));
-        }
-        return true;
-    } else {
-        return ReadRecord(pJson, pOut, pCtx);
-    }
-}
+// A value of the reference reader's document (a nlohmann::json, opaque here).
+struct RefNode {
+    const void* Value;
+};
 
 // ---- reading through simdjson ----------------------------------------------------------------
 
@@ -233,6 +165,7 @@ struct FieldSlot {
     SlotKind Kind;
     bool EmptyDefault;  // a text member that starts empty
     bool (*Read)(void* pField, const Node& pValue, ReadContext& pCtx);
+    bool (*ReadRef)(void* pField, const RefNode& pValue, ReadContext& pCtx);
 };
 
 // The (up to) 8 bytes of pText from pAt, zero-filled past pLength.
@@ -311,6 +244,57 @@ bool ReadSlot(void* pField, const Node& pValue, ReadContext& pCtx) {
     return ReadNode(pValue, *static_cast<F*>(pField), pCtx);
 }
 
+// The reference reader: the same shapes over nlohmann::json values, members in field order.
+bool ReadObjectRef(const RefNode& pValue, void* pRecord, const FieldTable& pTable, ReadContext& pCtx);
+bool ReadArrayRef(const RefNode& pValue, void* pList, void (*pStart)(void* pList, size_t pCount),
+                  void (*pItem)(void* pList, const RefNode* pItem, ReadContext& pCtx), ReadContext& pCtx);
+bool ReadLeaf(const RefNode& pValue, std::string& pOut, ReadContext& pCtx);
+bool ReadLeaf(const RefNode& pValue, bool& pOut, ReadContext& pCtx);
+bool ReadLeaf(const RefNode& pValue, int32_t& pOut, ReadContext& pCtx);
+bool ReadLeaf(const RefNode& pValue, int64_t& pOut, ReadContext& pCtx);
+bool ReadLeaf(const RefNode& pValue, double& pOut, ReadContext& pCtx);
+bool ReadLeaf(const RefNode& pValue, DateTime& pOut, ReadContext& pCtx);
+
+template <class T>
+bool ReadRef(const RefNode& pValue, T& pOut, ReadContext& pCtx) {
+    if constexpr (IS_LEAF<T>) {
+        return ReadLeaf(pValue, pOut, pCtx);
+    } else if constexpr (requires {
+                             pOut.has_value();
+                             pOut.emplace();
+                         }) {
+        typename T::value_type value{};
+        if (!ReadRef(pValue, value, pCtx)) return false;
+        pOut = std::move(value);
+        return true;
+    } else if constexpr (requires { pOut.push_back(std::declval<typename T::value_type>()); }) {
+        using V = typename T::value_type;
+        return ReadArrayRef(
+            pValue, &pOut,
+            [](void* pList, size_t pCount) {
+                auto& list = *static_cast<T*>(pList);
+                list.clear();
+                list.reserve(pCount);
+            },
+            [](void* pList, const RefNode* pItem, ReadContext& pItemCtx) {
+                V value{};
+                if (pItem && !ReadRef(*pItem, value, pItemCtx)) {
+                    pItemCtx.WrongType();
+                    value = V{};
+                }
+                static_cast<T*>(pList)->push_back(std::move(value));
+            },
+            pCtx);
+    } else {
+        return ReadObjectRef(pValue, &pOut, FieldTableOf<T>(), pCtx);
+    }
+}
+
+template <class F>
+bool ReadRefSlot(void* pField, const RefNode& pValue, ReadContext& pCtx) {
+    return ReadRef(pValue, *static_cast<F*>(pField), pCtx);
+}
+
 template <class T>
 struct FieldTableStore {
     std::vector<FieldSlot> Slots;
@@ -328,8 +312,10 @@ struct FieldTableStore {
                            static_cast<uint32_t>(reinterpret_cast<const unsigned char*>(&pField) - base),
                            SlotKindOf<F>(),
                            false,
+                           nullptr,
                            nullptr};
             if constexpr (SlotKindOf<F>() == SlotKind::Other) slot.Read = &ReadSlot<F>;
+            if constexpr (SlotKindOf<F>() != SlotKind::Any) slot.ReadRef = &ReadRefSlot<F>;
             if constexpr (SlotKindOf<F>() == SlotKind::Text) slot.EmptyDefault = pField.empty();
             Slots.push_back(slot);
         });
@@ -364,48 +350,19 @@ std::string ToJsonText(const T& pRecord) {
     return out;
 }
 
-// A parsed request or reply; parsing, the member check and the destruction are out of line.
-class ParsedObject {
-public:
-    ParsedObject();
-    ~ParsedObject();
-    ParsedObject(const ParsedObject&) = delete;
-    ParsedObject& operator=(const ParsedObject&) = delete;
-    // False with pError when the text is not a JSON object.
-    bool Parse(std::string_view pText, std::string* pError);
-    const Json& Get() const { return *_json; }
-    // True when the object is empty or has at least one of pNames.
-    bool HasAnyOf(const std::vector<const char*>& pNames) const;
-
-private:
-    std::unique_ptr<Json> _json;
-};
-
 void ReportError(const ReadContext& pCtx, std::string* pError);
+
+// The whole text through the reference reader: false with pError when it is not a JSON object,
+// when a strict read finds it is not a pName or a member of the wrong type.
+bool ReadTextRef(std::string_view pText, void* pRecord, const FieldTable& pTable, ReadMode pMode,
+                 const char* pName, std::string* pError);
 
 template <class T>
 bool FromJsonTextSlow(std::string_view pText, T& pRecord, ReadMode pMode, std::string* pError) {
     pRecord = T{};
-    ParsedObject parsed;
-    if (!parsed.Parse(pText, pError)) return false;
-    if (pMode == ReadMode::Strict) {
-        // A non-empty object without a single member of the record is some other record.
-        std::vector<const char*> names;
-        Meta<T>::Visit(pRecord, [&](const char* pName, const auto&) { names.push_back(pName); });
-        if (!names.empty() && !parsed.HasAnyOf(names)) {
-            if (pError) *pError = std::string("the body is not a ") + Meta<T>::Name;
-            return false;
-        }
-    }
-    ReadContext ctx;
-    ctx.Mode = pMode;
-    ReadRecord(parsed.Get(), pRecord, ctx);
-    if (!ctx.Ok) {
-        pRecord = T{};
-        ReportError(ctx, pError);
-        return false;
-    }
-    return true;
+    if (ReadTextRef(pText, &pRecord, FieldTableOf<T>(), pMode, Meta<T>::Name, pError)) return true;
+    pRecord = T{};
+    return false;
 }
 
 void ReportNotObject(std::string* pError);
