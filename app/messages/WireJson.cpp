@@ -617,6 +617,10 @@ FastRead ReadTextFast(WireText pText, void* pRecord, const FieldTable& pTable, R
     if (WireJsonTypeAt(node) != '{') return FastRead::Retry;
     pMembers = static_cast<size_t>((node.Tape[1] >> 32) & 0xFFFFFF);
     ReadObjectNode(node, pRecord, pTable, pCtx, &pMatched);
+    // The parser keeps buffers of some ten times the largest text it has read: not for a rare
+    // large one.
+    constexpr size_t KEPT_TEXT_BYTES = size_t{1} << 20;
+    if (text.size() > KEPT_TEXT_BYTES) parser = simdjson::dom::parser();
     return pCtx.Retry ? FastRead::Retry : FastRead::Done;
 }
 

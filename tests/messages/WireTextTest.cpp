@@ -235,3 +235,20 @@ TEST(WireText, RawMembersAreWrittenWhenTheyAreJson) {
         EXPECT_EQ(text.find(std::string(R"("metaActions":)") + c.Raw) != std::string::npos, c.Written) << c.Raw;
     }
 }
+
+TEST(WireText, LargeTextsReadAndLeaveTheReaderReady) {
+    std::string text = R"({"FailureFieldCodes":[)";
+    for (int i = 0; i < 300000; ++i) text += std::to_string(i % 1000) + ",";
+    text += R"(7],"StatusResponse":{"Code":3}})";
+    for (int round = 0; round < 2; ++round) {
+        ValidationResponse v;
+        ASSERT_TRUE(v.FromJson(text));
+        ASSERT_TRUE(v.FailureFieldCodes && v.StatusResponse);
+        EXPECT_EQ(v.FailureFieldCodes->size(), 300001u);
+        EXPECT_EQ((*v.FailureFieldCodes)[999], 999);
+        EXPECT_EQ(v.StatusResponse->Code, 3);
+        TokenBalanceResponse small;
+        ASSERT_TRUE(small.FromJson(R"({"balance":5})"));
+        EXPECT_EQ(small.balance, 5);
+    }
+}
