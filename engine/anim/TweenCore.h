@@ -51,7 +51,8 @@ struct Core {
     float EaseAt(float pT) const { return hasCurve ? CurveAt(pT) : EaseFormulas::Evaluate(ease, pT); }
     float CurveAt(float pT) const;
     int LoopAt(double pPosition) const {
-        if (duration <= 0) return 0;
+        // A single loop is loop 0 wherever it is: no need to divide.
+        if (duration <= 0 || loops == 1) return 0;
         double loop = FloorOfPositive((std::max(0.0, pPosition - delay) + TIME_EPSILON) / duration);
         if (loops > 0) loop = std::min(loop, double(loops - 1));
         return loop >= double(INT_MAX) ? INT_MAX : int(loop);

@@ -72,7 +72,9 @@ bool TweenEnginePlanStep(const Core& pCore, int64_t pFrame, double pScaled, doub
     if (finished) return false;
     // Not finished: the duration is positive.
     double loopAt =
-        TweenDetail::FloorOfPositive((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
+        loops == 1
+            ? 0
+            : TweenDetail::FloorOfPositive((std::max(0.0, position - pCore.delay) + TIME_EPSILON) / duration);
     if (loops > 0) loopAt = std::min(loopAt, double(loops - 1));
     // The progress from last frame's loop needs no wait for this frame's: the two divisions
     // overlap, and the guess only stands when it was right.
