@@ -200,11 +200,6 @@ Member Service::Impl::NewMember(const std::string& pEmail, const std::string& pE
     return m;
 }
 
-void Service::Impl::Pause(int64_t pMillis) {
-    std::unique_lock lock(WaitMutex);
-    WaitSignal.wait_for(lock, std::chrono::milliseconds(pMillis), [this] { return Stopping.load(); });
-}
-
 void Service::Impl::SendMail(const std::string& pTo, const std::string& pSubject, const std::string& pBody,
                              const std::string& pLink, const std::string& pKind) {
     Mail mail;

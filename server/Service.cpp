@@ -87,7 +87,6 @@ bool Service::Start(std::string* pError) {
 
 void Service::Stop() {
     _impl->Stopping = true;
-    _impl->WaitSignal.notify_all();
     if (_impl->Http) _impl->Http->Stop();
 }
 
@@ -149,6 +148,10 @@ bool Service::Impl::Prepare(std::string* pError) {
     http.Threads = threads;
     http.KeepAliveSeconds =
         static_cast<int>(std::clamp<long long>(Config.Int("http.keepAliveSeconds"), 1, 300));
+    http.RequestSeconds =
+        static_cast<int>(std::clamp<long long>(Config.Int("http.requestSeconds"), 1, 300));
+    http.MaxConnections =
+        static_cast<size_t>(std::clamp<long long>(Config.Int("http.maxConnections"), 16, 1000000));
     http.BundlesDir = Options.BundlesDir;
     http.LogRequests = !Options.Quiet;
     Http = HttpServer::Create(

@@ -1,7 +1,6 @@
 #pragma once
 // Internal to qel_server: the state shared by the route files. No HTTP library here.
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,8 +55,6 @@ struct Service::Impl {
     std::vector<std::pair<std::string, Handler>> WebPrefixes;  // "GET /img/"
 
     LoginThrottle Throttle;
-    std::mutex WaitMutex;
-    std::condition_variable WaitSignal;  // wakes delayed sign-ins when the service stops
 
     std::mutex ImageMutex;
     std::unordered_map<std::string, std::string> ImageCache;
@@ -82,8 +79,6 @@ struct Service::Impl {
     bool HasAccess(const HttpRequest& pReq);
     std::string EmailHash(const std::string& pEmailKey) const;
     Member NewMember(const std::string& pEmail, const std::string& pEmailKey);
-    // Waits up to pMillis, less when the service stops.
-    void Pause(int64_t pMillis);
     // Puts a mail with a link into the outbox.
     void SendMail(const std::string& pTo, const std::string& pSubject, const std::string& pBody,
                   const std::string& pLink, const std::string& pKind);

@@ -25,6 +25,8 @@ Settings::Settings() {
         {"http.bodyLimit", "65536"},          // bytes
         {"http.threads", "16"},
         {"http.keepAliveSeconds", "5"},
+        {"http.requestSeconds", "10"},      // from a request's first byte to the end of its body
+        {"http.maxConnections", "10000"},   // past it the longest idle connection is closed
         {"mail.linkLifetime", "86400"},  // seconds a mailed link stays valid
         {"server.publicUrl", ""},        // "" = the listening address
         {"config.android.minVersion", "1.0.0"},
