@@ -40,16 +40,12 @@ std::vector<std::string> Fonts::Candidates(const std::string& pFace) {
             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
 }
 
-std::string Fonts::ResolvePath(const std::string& pName, bool pBold) {
-    // Looked up once per data folder: texts ask every frame.
-    static std::map<std::tuple<std::string, std::string, bool>, std::string> cache;
-    auto key = std::make_tuple(Resources::DataFolder(), pName, pBold);
-    auto it = cache.find(key);
+const std::string& Fonts::ResolvePath(const std::string& pName, bool pBold) {
+    // Looked up once per data folder and font: texts ask every frame, so the lookup copies nothing.
+    static std::map<std::tuple<std::string, std::string, bool>, std::string, std::less<>> cache;
+    auto it = cache.find(std::forward_as_tuple(Resources::DataFolder(), pName, pBold));
     if (it != cache.end()) return it->second;
-    std::string path = Lookup(pName, pBold);
-    if (cache.size() > 256) cache.clear();
-    cache.emplace(key, path);
-    return path;
+    return cache.emplace(std::make_tuple(Resources::DataFolder(), pName, pBold), Lookup(pName, pBold)).first->second;
 }
 
 std::string Fonts::Lookup(const std::string& pName, bool pBold) {

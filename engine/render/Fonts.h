@@ -12,7 +12,8 @@ class Fonts {
 public:
     // The file for a font name; pBold picks the bold face of the app's faces. Empty when no
     // candidate exists.
-    static std::string ResolvePath(const std::string& pName, bool pBold);
+    // Kept for the run: the reference stays valid.
+    static const std::string& ResolvePath(const std::string& pName, bool pBold);
     // The candidate files for one of the app's faces, in the order they are tried.
     static std::vector<std::string> Candidates(const std::string& pFace);
 

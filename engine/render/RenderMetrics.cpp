@@ -23,18 +23,19 @@ class RenderMetrics : public UiMetrics {
 public:
     // The layout asks every frame: sizes are kept by font, size, width and text.
     Vec2 MeasureText(const Text& pText, float pMaxWidth) override {
-        std::string path = Fonts::ResolvePath(pText.font(), pText.bold());
+        const std::string& path = Fonts::ResolvePath(pText.font(), pText.bold());
         int px = std::max(1, static_cast<int>(std::lround(pText.fontSize())));
         int wrap = pMaxWidth > 0 ? std::max(1, static_cast<int>(std::lround(pMaxWidth))) : 0;
-        auto key = std::make_tuple(path, px, wrap, static_cast<int>(std::lround(pText.lineSpacing() * 1000)), pText.text());
-        auto it = _measured.find(key);
+        int spacing = static_cast<int>(std::lround(pText.lineSpacing() * 1000));
+        // Looked up without copying the strings: this runs for every text every frame.
+        auto it = _measured.find(std::forward_as_tuple(path, px, wrap, spacing, pText.text()));
         if (it != _measured.end()) return it->second;
         TTF_Font* font = Detail::GetFont(path, px);
         if (!font) return {};
         Detail::TextBlock block = Detail::LayoutText(font, pText.text(), wrap, pText.lineSpacing(), -1);
         Vec2 size{static_cast<float>(block.width), static_cast<float>(block.height)};
         if (_measured.size() >= MEASURE_CACHE_LIMIT) _measured.clear();
-        _measured.emplace(key, size);
+        _measured.emplace(std::make_tuple(path, px, wrap, spacing, pText.text()), size);
         return size;
     }
 
@@ -67,7 +68,7 @@ public:
 
 private:
     static constexpr size_t MEASURE_CACHE_LIMIT = 2000;
-    std::map<std::tuple<std::string, int, int, int, std::string>, Vec2> _measured;
+    std::map<std::tuple<std::string, int, int, int, std::string>, Vec2, std::less<>> _measured;
     std::map<std::string, std::optional<Vec2>> _sizes;
     uint64_t _generation = 0;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -123,9 +124,9 @@ struct SceneDrawer::Impl {
     std::vector<Vertex> vertices;
     std::map<std::string, std::unique_ptr<Tex>> textures;  // "<provider>:<texture>"
     std::map<std::string, Sprite> sprites;
-    std::map<TextKey, TextEntry> texts;
-    std::map<FitKey, int> fits;
-    std::map<std::pair<std::string, bool>, std::string> fontPaths;
+    // Keyed by tuples looked up with references (std::less<>): no string is copied to find one.
+    std::map<TextKey, TextEntry, std::less<>> texts;
+    std::map<FitKey, int, std::less<>> fits;
     uint64_t generation = 0;
     int64_t frame = 0;
     uint32_t nextId = 1;
@@ -133,8 +134,14 @@ struct SceneDrawer::Impl {
     CanvasMapping mapping;
     std::vector<IntRect> clips;  // the clips of the graphic being emitted
     bool cull = true;
-    // Per frame: what the children of an object may cover, in that object's child space.
-    std::unordered_map<const GameObject*, std::optional<Rect>> childExtents;
+    // What the children of an object may cover, in that object's child space, as measured in
+    // the frame noted (entries of earlier frames are measured again in place: no allocation).
+    struct ChildExtentEntry {
+        int64_t frame = 0;
+        std::optional<Rect> extent;
+    };
+    std::unordered_map<const GameObject*, ChildExtentEntry> childExtents;
+    size_t childExtentsMeasured = 0;  // this frame
 
     Impl(SDL_Renderer* pRenderer, bool pBake) : renderer(pRenderer), bake(pBake), player(pRenderer, pBake) {}
 
@@ -223,19 +230,23 @@ struct SceneDrawer::Impl {
     }
 
     const std::string& FontPath(const std::string& pName, bool pBold) {
-        auto key = std::make_pair(pName, pBold);
-        auto it = fontPaths.find(key);
-        if (it != fontPaths.end()) return it->second;
-        std::string path = Fonts::ResolvePath(pName, pBold);
-        if (path.empty()) Log::Error("no font file found for '" + pName + "'");
-        return fontPaths.emplace(key, path).first->second;
+        const std::string& path = Fonts::ResolvePath(pName, pBold);
+        if (path.empty() && missingFonts.insert(pName).second) {
+            std::string message = "no font file found for '";
+            message += pName;
+            message += "'";
+            Log::Error(message);
+        }
+        return path;
     }
+    std::set<std::string> missingFonts;
 
     TextEntry* GetText(const std::string& pFont, int pPx, int pWrap, int pAlign, float pSpacing, uint32_t pRgb,
                        const std::string& pText) {
-        TextKey key{pFont, pPx, pWrap, pAlign, static_cast<int>(std::lround(pSpacing * 1000)), pRgb, pText};
-        auto it = texts.find(key);
+        int spacing = static_cast<int>(std::lround(pSpacing * 1000));
+        auto it = texts.find(std::forward_as_tuple(pFont, pPx, pWrap, pAlign, spacing, pRgb, pText));
         if (it == texts.end()) {
+            TextKey key{pFont, pPx, pWrap, pAlign, spacing, pRgb, pText};
             TTF_Font* font = GetFont(pFont, pPx);
             if (!font) return nullptr;
             TextEntry entry;
@@ -259,9 +270,9 @@ struct SceneDrawer::Impl {
 
     int BestFit(const std::string& pFont, int pMax, int pMin, bool pWrap, int pBoxW, int pBoxH, float pSpacing,
                 const std::string& pText) {
-        FitKey key{pFont, pMax, pMin, pWrap ? 1 : 0, pBoxW, pBoxH, pText};
-        auto it = fits.find(key);
+        auto it = fits.find(std::forward_as_tuple(pFont, pMax, pMin, pWrap ? 1 : 0, pBoxW, pBoxH, pText));
         if (it != fits.end()) return it->second;
+        FitKey key{pFont, pMax, pMin, pWrap ? 1 : 0, pBoxW, pBoxH, pText};
         auto fitsInside = [&](int pPx) {
             TTF_Font* font = GetFont(pFont, pPx);
             if (!font) return true;
@@ -342,14 +353,18 @@ struct SceneDrawer::Impl {
     // Computed once per object and frame: each object's children are asked for by its own
     // visit and, through the subtree above, by every ancestor's.
     std::optional<Rect> ChildExtent(const GameObject& pObject, Vec2 pSize) {
-        if (auto it = childExtents.find(&pObject); it != childExtents.end()) return it->second;
+        auto it = childExtents.find(&pObject);
+        if (it != childExtents.end() && it->second.frame == frame) return it->second.extent;
         std::optional<Rect> extent;
         for (auto& child : pObject.children()) {
             if (!child->activeSelf() || child->IsDestroyed()) continue;
             Rect sub = SubtreeExtent(*child, pSize);
             extent = extent ? Union(*extent, sub) : sub;
         }
-        childExtents.emplace(&pObject, extent);
+        ++childExtentsMeasured;
+        ChildExtentEntry& entry = childExtents[&pObject];  // found again: the walk below may rehash
+        entry.frame = frame;
+        entry.extent = extent;
         return extent;
     }
 
@@ -756,7 +771,9 @@ struct SceneDrawer::Impl {
         ++frame;
         commands.clear();
         vertices.clear();
-        childExtents.clear();
+        // Objects come and go: entries of objects long gone are dropped now and then.
+        if (childExtents.size() > 4 * childExtentsMeasured + 256) childExtents.clear();
+        childExtentsMeasured = 0;
         mapping = pMapping;
         UiTree::Walk(pRoots, mapping, [&](const UiNodeState& pState) {
             if (pState.alpha <= 0) return false;  // nothing below can show
