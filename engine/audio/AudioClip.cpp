@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/audio/detail/ClipDecoder.h"
@@ -7,6 +8,9 @@
 namespace Engine {
 
 namespace {
+
+constexpr int64_t FIRST_DECODED_FRAMES = AudioClip::FREQUENCY / 4;
+constexpr int64_t DECODE_AHEAD_FRAMES = AudioClip::FREQUENCY / 10;
 
 bool StartsWith(const std::vector<uint8_t>& pBytes, size_t pOffset, const char* pTag) {
     size_t length = std::strlen(pTag);
@@ -25,6 +29,16 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& pName, const std
     } else if (StartsWith(pBytes, 0, "RIFF") && StartsWith(pBytes, 8, "WAVE")) {
         decoded = AudioDetail::DecodeWav(pBytes, &pcm, &why);
     } else if (StartsWith(pBytes, 0, "OggS")) {
+        int64_t frames = 0;
+        if (auto stream = AudioDetail::OggStream::Open(pBytes, &frames)) {
+            std::shared_ptr<AudioClip> clip(
+                new AudioClip(pName, std::vector<int16_t>(static_cast<size_t>(frames) * CHANNELS)));
+            clip->_stream = std::move(stream);
+            clip->_decoded = 0;
+            // The opening moments at once: what plays first, and a check that the stream decodes.
+            clip->DataUpTo(std::min<int64_t>(frames, FIRST_DECODED_FRAMES));
+            return clip;
+        }
         decoded = AudioDetail::DecodeOgg(pBytes, &pcm, &why);
     } else {
         why = "neither OGG nor WAV data";
@@ -34,6 +48,21 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& pName, const std
         return nullptr;
     }
     return FromPcm(pName, std::move(pcm));
+}
+
+AudioClip::AudioClip(std::string pName, std::vector<int16_t> pPcm)
+    : _name(std::move(pName)), _pcm(std::move(pPcm)), _decoded(static_cast<int64_t>(_pcm.size() / CHANNELS)) {}
+
+AudioClip::~AudioClip() = default;
+
+const int16_t* AudioClip::DataUpTo(int64_t pFrames) const {
+    if (_stream && _decoded < pFrames) {
+        // A little ahead, so that a playing source decodes once every several frames.
+        int64_t total = samples();
+        _decoded = _stream->DecodeTo(_pcm.data(), total, std::min(total, pFrames + DECODE_AHEAD_FRAMES));
+        if (_decoded >= total) _stream.reset();
+    }
+    return _pcm.data();
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromPcm(const std::string& pName, std::vector<int16_t> pStereo) {

@@ -1,12 +1,18 @@
 #pragma once
 // A sound held in memory as 16-bit stereo PCM at the mixer's rate, ready to be played by any
-// number of sources. Clips are shared (std::shared_ptr) and never change after creation.
+// number of sources. Clips are shared (std::shared_ptr) and their sound never changes after
+// creation; an OGG clip at the mix's own rate is decoded as far as it has been played (DataUpTo),
+// or wholly on the first Data(). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Engine {
+
+namespace AudioDetail {
+class OggStream;
+}
 
 class AudioClip {
 public:
@@ -27,14 +33,20 @@ public:
     int64_t samples() const { return static_cast<int64_t>(_pcm.size() / CHANNELS); }
     // Length in seconds.
     float length() const { return static_cast<float>(samples()) / FREQUENCY; }
-    // Interleaved left/right samples.
-    const int16_t* Data() const { return _pcm.data(); }
+    // Interleaved left/right samples, all of them.
+    const int16_t* Data() const { return DataUpTo(samples()); }
+    // The same, with at least the first pFrames frames decoded.
+    const int16_t* DataUpTo(int64_t pFrames) const;
+
+    ~AudioClip();
 
 private:
-    AudioClip(std::string pName, std::vector<int16_t> pPcm)
-        : _name(std::move(pName)), _pcm(std::move(pPcm)) {}
+    AudioClip(std::string pName, std::vector<int16_t> pPcm);
     std::string _name;
-    std::vector<int16_t> _pcm;
+    // Sized for the whole clip from the start; a stream fills it in as it is played.
+    mutable std::vector<int16_t> _pcm;
+    mutable int64_t _decoded = 0;
+    mutable std::unique_ptr<AudioDetail::OggStream> _stream;
 };
 
 }  // namespace Engine

@@ -85,7 +85,8 @@ void AudioSource::MixInto(float* pMix, int64_t pFrames) {
             Stop();
         return;
     }
-    const int16_t* data = _clip->Data();
+    // Past the end the source wraps to the start, which is decoded already.
+    const int16_t* data = _clip->DataUpTo(std::min(length, _position + pFrames));
     const float step = (gain - start) / static_cast<float>(pFrames);
     constexpr float SCALE = 1.0f / 32768.0f;
     for (int64_t i = 0; i < pFrames; ++i) {

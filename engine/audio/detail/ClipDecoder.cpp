@@ -1,6 +1,8 @@
 #include "engine/audio/detail/ClipDecoder.h"
 
 #include <SDL.h>
+// Without the header's own stdio callbacks, unused here.
+#define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -77,7 +79,66 @@ int ClipDecoderOggSeek(void* pSource, ogg_int64_t pOffset, int pWhence) {
 
 long ClipDecoderOggTell(void* pSource) { return static_cast<long>(static_cast<ClipDecoderOggSource*>(pSource)->at); }
 
+const ov_callbacks CLIP_DECODER_OGG_CALLBACKS{ClipDecoderOggRead, ClipDecoderOggSeek, nullptr, ClipDecoderOggTell};
+
 }  // namespace
+
+struct OggStream::State {
+    std::vector<uint8_t> bytes;
+    ClipDecoderOggSource source{nullptr};
+    OggVorbis_File file{};
+    bool open = false;
+    int64_t decoded = 0;  // frames written so far
+    bool done = false;
+
+    ~State() {
+        if (open) ov_clear(&file);
+    }
+};
+
+OggStream::OggStream(std::unique_ptr<State> pState) : _state(std::move(pState)) {}
+
+OggStream::~OggStream() = default;
+
+std::unique_ptr<OggStream> OggStream::Open(std::vector<uint8_t> pBytes, int64_t* pFrames) {
+    auto state = std::make_unique<State>();
+    state->bytes = std::move(pBytes);
+    state->source.bytes = &state->bytes;
+    if (ov_open_callbacks(&state->source, &state->file, nullptr, 0, CLIP_DECODER_OGG_CALLBACKS) != 0) return nullptr;
+    state->open = true;
+    const vorbis_info* info = ov_info(&state->file, -1);
+    ogg_int64_t total = ov_pcm_total(&state->file, -1);
+    if (!info || info->channels != AudioClip::CHANNELS || info->rate != AudioClip::FREQUENCY || total <= 0)
+        return nullptr;
+    *pFrames = static_cast<int64_t>(total);
+    return std::unique_ptr<OggStream>(new OggStream(std::move(state)));
+}
+
+int64_t OggStream::DecodeTo(int16_t* pPcm, int64_t pTotal, int64_t pUpTo) {
+    State& state = *_state;
+    pUpTo = std::min(pUpTo, pTotal);
+    constexpr int FRAME_BYTES = AudioClip::CHANNELS * static_cast<int>(sizeof(int16_t));
+    while (!state.done && state.decoded < pUpTo) {
+        int section = 0;
+        long room = static_cast<long>(std::min<int64_t>(pTotal - state.decoded, 4096)) * FRAME_BYTES;
+        long got = ov_read(&state.file, reinterpret_cast<char*>(pPcm + state.decoded * AudioClip::CHANNELS), room,
+                           SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+        if (got == OV_HOLE) continue;
+        if (got <= 0) {
+            state.done = true;  // the end, or damage: what is left stays silent
+            break;
+        }
+        state.decoded += got / FRAME_BYTES;
+        if (state.decoded >= pTotal) state.done = true;
+    }
+    if (state.done && state.open) {
+        ov_clear(&state.file);
+        state.open = false;
+        state.decoded = pTotal;
+        std::vector<uint8_t>().swap(state.bytes);
+    }
+    return state.decoded;
+}
 
 bool DecodeWav(const std::vector<uint8_t>& pBytes, std::vector<int16_t>* pPcm, std::string* pError) {
     SDL_AudioSpec spec;
@@ -94,9 +155,8 @@ bool DecodeWav(const std::vector<uint8_t>& pBytes, std::vector<int16_t>* pPcm, s
 
 bool DecodeOgg(const std::vector<uint8_t>& pBytes, std::vector<int16_t>* pPcm, std::string* pError) {
     ClipDecoderOggSource source{&pBytes};
-    ov_callbacks callbacks{ClipDecoderOggRead, ClipDecoderOggSeek, nullptr, ClipDecoderOggTell};
     OggVorbis_File file;
-    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0) {
+    if (ov_open_callbacks(&source, &file, nullptr, 0, CLIP_DECODER_OGG_CALLBACKS) != 0) {
         *pError = "not an OGG Vorbis stream";
         return false;
     }
