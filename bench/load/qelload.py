@@ -71,6 +71,12 @@ def spawn(argv, **kwargs):
     return proc
 
 
+def forget(proc):
+    """For a process that ended and was waited for elsewhere."""
+    if proc in _started:
+        _started.remove(proc)
+
+
 def stop(proc):
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
