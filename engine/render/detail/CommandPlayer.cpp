@@ -88,13 +88,13 @@ void StretchPart(const uint32_t* pSrc, int pSw, int pSh, int pSrcPitch, int pDw,
                 column = index(sumW);
                 fw = frac(sumW);
             }
-            uint32_t p00 = r0[column], p10 = r1[column], p01 = r0[column + 1], p11 = r1[column + 1], fw1 = FRAC_ONE - fw, v = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t left = fh1 * ((p00 >> shift) & 0xFF) + fh0 * ((p10 >> shift) & 0xFF);
-                uint32_t right = fh1 * ((p01 >> shift) & 0xFF) + fh0 * ((p11 >> shift) & 0xFF);
-                v |= (((fw1 * left + fw * right) >> (2 * PRECISION)) & 0xFF) << shift;
-            }
-            out[j - pX0] = v;
+            // Two channels at a time, each in a 32-bit lane (the sums stay below 2^22).
+            auto even = [](uint32_t p) { return static_cast<uint64_t>(p & 0xFF) | (static_cast<uint64_t>(p & 0xFF0000) << 16); };
+            auto odd = [](uint32_t p) { return static_cast<uint64_t>((p >> 8) & 0xFF) | (static_cast<uint64_t>(p >> 24) << 32); };
+            uint32_t p00 = r0[column], p10 = r1[column], p01 = r0[column + 1], p11 = r1[column + 1], fw1 = FRAC_ONE - fw;
+            uint64_t e = (fw1 * (fh1 * even(p00) + fh0 * even(p10)) + fw * (fh1 * even(p01) + fh0 * even(p11))) >> (2 * PRECISION);
+            uint64_t o = (fw1 * (fh1 * odd(p00) + fh0 * odd(p10)) + fw * (fh1 * odd(p01) + fh0 * odd(p11))) >> (2 * PRECISION);
+            out[j - pX0] = static_cast<uint32_t>((e & 0xFF) | ((e >> 16) & 0xFF0000) | ((o & 0xFF) << 8) | (((o >> 32) & 0xFF) << 24));
         }
     }
 }
@@ -326,7 +326,10 @@ void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vecto
                 bool pastEdges = d.x < 0 || d.y < 0 || d.x + d.w > w || d.y + d.h > h;
                 bool partable = _bake && pastEdges && !c.flip && (s.w != d.w || s.h != d.h) && s.w >= 2 && s.h >= 2 && c.tex &&
                                 c.tex->pixels && s.x >= 0 && s.y >= 0 && s.x + s.w <= c.tex->pixels->w && s.y + s.h <= c.tex->pixels->h;
-                bool smallPart = static_cast<int64_t>(shown.w) * shown.h * 4 < static_cast<int64_t>(d.w) * d.h;
+                // Made each frame when that is cheap (a sliver of a backdrop), else baked whole
+                // when it fits, else made each frame all the same.
+                int64_t shownArea = static_cast<int64_t>(shown.w) * shown.h;
+                bool smallPart = shownArea * 4 < static_cast<int64_t>(d.w) * d.h && shownArea * 8 <= static_cast<int64_t>(w) * h;
                 if (partable && smallPart && CopyPart(c, s, d, shown)) break;
                 uint8_t alpha = 255;
                 Baked* copy = BakedFor(c, s, d, plain, &alpha);
