@@ -49,7 +49,7 @@ Tween& Tween::SetDelay(float pSeconds) {
 }
 
 Tween& Tween::SetId(std::string pId) {
-    if (Core* core = Resolve()) core->More().id = std::move(pId);
+    if (Core* core = Resolve()) core->id = std::move(pId);
     return *this;
 }
 

@@ -28,11 +28,6 @@ float Core::CurveAt(float pT) const {
     return curve.Evaluate(from + std::clamp(pT, 0.0f, 1.0f) * (curve.EndTime() - from));
 }
 
-const std::string& Core::Id() const {
-    static const std::string none;
-    return extras ? extras->id : none;
-}
-
 bool Core::Goto(double pPosition) {
     return GotoAs(*this, pPosition);
 }

@@ -33,7 +33,6 @@ inline double FloorOfPositive(double pQuotient) {
 
 // What most tweens never use, kept out of the memory the frame walks through.
 struct Extras {
-    std::string id;
     std::unique_ptr<AnimationCurve> curve;
     Tween::Callback onStart, onUpdate, onComplete, onKill;
 };
@@ -61,7 +60,6 @@ struct Core {
         if (!extras) extras = std::make_unique<Extras>();
         return *extras;
     }
-    const std::string& Id() const;
     void FireHook(Tween::Callback Extras::*pHook) {
         if (extras) Fire((*extras).*pHook);
     }
@@ -118,6 +116,8 @@ struct Core {
     bool isSequence = false;
     std::weak_ptr<void> targetLife;
     std::unique_ptr<Extras> extras;
+    // Kept here, not in extras: an id alone is common and short enough to need no allocation.
+    std::string id;
 };
 
 // The one way a tween moves. Self names the tween's own type, so that a value tween's frame runs

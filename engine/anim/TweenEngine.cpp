@@ -38,7 +38,7 @@ void MarkDead(Core& pCore) {
 }
 
 bool SameId(const Core& pCore, const void* pKey) {
-    return pCore.Id() == *static_cast<const std::string*>(pKey);
+    return pCore.id == *static_cast<const std::string*>(pKey);
 }
 bool SameTarget(const Core& pCore, const void* pKey) {
     return pCore.target == pKey;
@@ -352,7 +352,7 @@ int TweenEngine::KillAll(bool pComplete) {
 
 bool TweenEngine::IsTweening(const std::string& pId) const {
     return std::any_of(_active.begin(), _active.end(),
-                       [&](const Core* core) { return core->Id() == pId && IsLive(*core); });
+                       [&](const Core* core) { return core->id == pId && IsLive(*core); });
 }
 
 bool TweenEngine::IsTweening(const Trackable* pTarget) const {
