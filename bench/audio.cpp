@@ -60,7 +60,11 @@ void DecodeMusicLoop(benchmark::State& pState) {
         return;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (auto _ : pState) benchmark::DoNotOptimize(Engine::AudioClip::Decode("music", bytes, nullptr));
+    // The whole loop: a clip decodes as it is played, Data() asks for all of it.
+    for (auto _ : pState) {
+        auto clip = Engine::AudioClip::Decode("music", bytes, nullptr);
+        benchmark::DoNotOptimize(clip ? clip->Data() : nullptr);
+    }
 }
 BENCHMARK(DecodeMusicLoop)->Unit(benchmark::kMillisecond);
 
