@@ -61,10 +61,11 @@ void BM_AppGetHealth(benchmark::State& pState) {
         pState.SkipWithError("the service did not start");
         return;
     }
-    Engine::WebRequestSystem system;
-    system.SetCaFile(service.CaFile());
     std::string url = service.Url() + "health";
     for (auto _ : pState) {
+        // A system of its own each time: its first request opens the connection, as curl's does.
+        Engine::WebRequestSystem system;
+        system.SetCaFile(service.CaFile());
         bool ok = false;
         gFigures.appFirst = HttpsBenchAppGet(system, url, &ok);
         gFigures.app.clear();
