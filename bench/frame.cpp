@@ -1,9 +1,12 @@
 // Frame cost of the running app: the home view with a two-button dialog over it, drawn offscreen
-// at phone resolutions, redrawn in full or left alone when nothing changed.
+// at phone resolutions, redrawn in full or left alone when nothing changed (with the heap
+// allocations such an idle frame makes).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +18,29 @@
 #include "engine/app/Presentation.h"
 #include "engine/render/Renderer.h"
 #include "mvc/Facade.h"
+
+// Every heap allocation of the process. (GCC sees the replaced pair inlined into a caller and
+// takes malloc/free for a mismatch.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+size_t frameAllocations = 0;
+}
+void* operator new(std::size_t pSize) {
+    ++frameAllocations;
+    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t pSize) {
+    ++frameAllocations;
+    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* pPointer) noexcept { std::free(pPointer); }
+void operator delete[](void* pPointer) noexcept { std::free(pPointer); }
+void operator delete(void* pPointer, std::size_t) noexcept { std::free(pPointer); }
+void operator delete[](void* pPointer, std::size_t) noexcept { std::free(pPointer); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -82,8 +108,16 @@ void BM_IdleFrame_540x960(benchmark::State& pState) {
         return;
     }
     scene.Frame();
-    for (auto _ : pState) scene.Frame();
+    size_t allocations = 0;
+    long frames = 0;
+    for (auto _ : pState) {
+        size_t before = frameAllocations;
+        scene.Frame();
+        allocations += frameAllocations - before;
+        ++frames;
+    }
     pState.counters["redrawn"] = Engine::ActiveRenderer()->LastFrameDrawn() ? 1 : 0;
+    pState.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_IdleFrame_540x960)->Unit(benchmark::kMicrosecond);
 
