@@ -47,7 +47,7 @@ SDL_Surface* BakeSurface(SDL_Surface* pSource, const SDL_Rect& pSrc, int pW, int
 // Rows pY0..pY1 and columns pX0..pX1 of pSrc (pSw x pSh pixels of ARGB) stretched to pDw x pDh
 // with the software renderer's own bilinear filter (same fixed point, same rounding), so that
 // the part of a large stretch that shows can be made alone, pixel for pixel as the whole.
-void StretchPart(const uint32_t* pSrc, int pSw, int pSh, int pSrcPitch, int pDw, int pDh, int pX0, int pY0, int pX1, int pY1,
+void CommandPlayerStretchPart(const uint32_t* pSrc, int pSw, int pSh, int pSrcPitch, int pDw, int pDh, int pX0, int pY0, int pX1, int pY1,
                  uint32_t* pDst, int pDstPitch) {
     constexpr int PRECISION = 7, FRAC_ONE = 1 << PRECISION;
     struct Axis {
@@ -99,7 +99,7 @@ void StretchPart(const uint32_t* pSrc, int pSw, int pSh, int pSrcPitch, int pDw,
     }
 }
 
-SDL_Rect Intersect(const SDL_Rect& pA, const SDL_Rect& pB) {
+SDL_Rect CommandPlayerIntersect(const SDL_Rect& pA, const SDL_Rect& pB) {
     int x0 = std::max(pA.x, pB.x), y0 = std::max(pA.y, pB.y);
     int x1 = std::min(pA.x + pA.w, pB.x + pB.w), y1 = std::min(pA.y + pA.h, pB.y + pB.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
@@ -242,7 +242,7 @@ bool CommandPlayer::CopyPart(const Command& pCommand, const SDL_Rect& pSrc, cons
     if (SDL_LockTexture(_scratch, &part, &pixels, &pitch) != 0) return false;  // waits for draws still using it
     SDL_Surface* source = c.tex->pixels;
     const uint32_t* origin = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + pSrc.y * source->pitch) + pSrc.x;
-    StretchPart(origin, pSrc.w, pSrc.h, source->pitch, pDst.w, pDst.h, pShown.x - pDst.x, pShown.y - pDst.y,
+    CommandPlayerStretchPart(origin, pSrc.w, pSrc.h, source->pitch, pDst.w, pDst.h, pShown.x - pDst.x, pShown.y - pDst.y,
                 pShown.x - pDst.x + pShown.w, pShown.y - pDst.y + pShown.h, static_cast<uint32_t*>(pixels), pitch);
     SDL_UnlockTexture(_scratch);
     SDL_SetTextureColorMod(_scratch, c.r, c.g, c.b);
@@ -317,7 +317,7 @@ void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vecto
                            static_cast<int>(std::lround(c.src[1] + c.src[3])) - sy};
                 if (s.w <= 0 || s.h <= 0) break;
                 SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
-                SDL_Rect shown = Intersect(Intersect(d, {0, 0, w, h}), clip);
+                SDL_Rect shown = CommandPlayerIntersect(CommandPlayerIntersect(d, {0, 0, w, h}), clip);
                 if (shown.w <= 0 || shown.h <= 0) break;  // nothing of it lands
                 SDL_Texture* texture = c.texture;
                 bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
