@@ -202,6 +202,14 @@ bool WireJsonRefScalar(const Json& pJson, std::string& pOut) {  // a text, or a 
     return false;
 }
 
+// Whether the double is an integer of I's range. The bounds are powers of two, exact as doubles:
+// max() is not (2^63 - 1 rounds up to 2^63), so the upper bound is the exclusive -min().
+template <class I>
+bool WireJsonFitsInteger(double pValue) {
+    constexpr double LOW = static_cast<double>(std::numeric_limits<I>::min());
+    return std::isfinite(pValue) && std::floor(pValue) == pValue && pValue >= LOW && pValue < -LOW;
+}
+
 template <class I>
 bool WireJsonRefInteger(const Json& pJson, I& pOut) {
     if (pJson.is_number_unsigned()) {
@@ -218,10 +226,7 @@ bool WireJsonRefInteger(const Json& pJson, I& pOut) {
     }
     if (pJson.is_number_float()) {
         double v = pJson.get<double>();
-        if (!std::isfinite(v) || std::floor(v) != v) return false;
-        if (v < static_cast<double>(std::numeric_limits<I>::min()) ||
-            v > static_cast<double>(std::numeric_limits<I>::max()))
-            return false;
+        if (!WireJsonFitsInteger<I>(v)) return false;
         pOut = static_cast<I>(v);
         return true;
     }
@@ -419,10 +424,7 @@ inline bool WireJsonReadInteger(const Node& pNode, I& pOut) {
         }
         case 'd': {
             auto v = WireJsonNumberAt<double>(pNode);
-            if (!std::isfinite(v) || std::floor(v) != v) return false;
-            if (v < static_cast<double>(std::numeric_limits<I>::min()) ||
-                v > static_cast<double>(std::numeric_limits<I>::max()))
-                return false;
+            if (!WireJsonFitsInteger<I>(v)) return false;
             pOut = static_cast<I>(v);
             return true;
         }

@@ -98,6 +98,8 @@ TEST(WireText, NumberRanges) {
     const Case int32Cases[] = {
         {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
         {"2147483648", false, 0},         {"-2147483649", false, 0},
+        {"2147483648.0", false, 0},       {"-2147483648.0", true, -2147483647 - 1},
+        {"-2147483649.0", false, 0},      {"2147483647.0", true, 2147483647},
         {"12.0", true, 12},               {"1e2", true, 100},
         {"-0.0", true, 0},                {"3.5", false, 0},
         {"true", false, 0},               {"\"4\"", false, 0},
@@ -109,6 +111,28 @@ TEST(WireText, NumberRanges) {
         EXPECT_EQ(init.FromJson(text, ReadMode::Strict), c.Read) << c.Number;
         ASSERT_TRUE(init.FromJson(text)) << c.Number;
         EXPECT_EQ(init.GameId, c.Value) << c.Number;
+    }
+    // Doubles at the edges of 64 bits, through both readers (a byte-order mark sends the text to
+    // the reference reader).
+    struct Int64Case {
+        const char* Number;
+        bool Read;
+        int64_t Value;
+    };
+    const Int64Case int64Cases[] = {
+        {"9223372036854775808.0", false, 0},
+        {"9.3e18", false, 0},
+        {"-9223372036854775808.0", true, INT64_MIN},
+        {"9223372036854774784.0", true, 9223372036854774784},
+    };
+    for (const auto& c : int64Cases) {
+        for (const char* prefix : {"", "\xEF\xBB\xBF"}) {
+            FeaturedRewardResponse edge;
+            std::string text = std::string(prefix) + R"({"timestamp":)" + c.Number + "}";
+            EXPECT_EQ(edge.FromJson(text, ReadMode::Strict), c.Read) << text;
+            ASSERT_TRUE(edge.FromJson(text)) << text;
+            EXPECT_EQ(edge.timestamp, c.Value) << text;
+        }
     }
     FeaturedRewardResponse reward;
     ASSERT_TRUE(reward.FromJson(R"({"timestamp":9223372036854775807,"tokens":4})"));
