@@ -94,7 +94,7 @@ bool AssetBundle::Open(std::vector<uint8_t> pBytes, std::string* pError) {
     if (!manifest.is_object()) return fail("the bundle manifest is not a JSON object");
     auto format = manifest.find("format");
     if (format == manifest.end() || !format->is_number_integer() ||
-        format->get<int64_t>() != BundleFormat::VERSION)
+        format->get<int64_t>() < BundleFormat::PNG_PAGES_VERSION || format->get<int64_t>() > BundleFormat::VERSION)
         return fail("the bundle manifest has an unknown format");
     auto name = manifest.find("name");
     if (name == manifest.end() || !name->is_string() || name->get<std::string>().empty())

@@ -57,17 +57,24 @@ bool BundleWriter::AddAsset(const std::string& pName, std::vector<uint8_t> pByte
 }
 
 bool BundleWriter::AddAtlas(const BuiltAtlas& pAtlas, std::string* pError) {
-    const SpriteAtlas& atlas = pAtlas.atlas;
-    if (atlas.Name().empty()) return Fail(pError, "an atlas needs a name");
-    if (atlas.Pages().size() != pAtlas.pages.size())
-        return Fail(pError, "atlas " + atlas.Name() + " lacks pages");
+    const SpriteAtlas& built = pAtlas.atlas;
+    if (built.Name().empty()) return Fail(pError, "an atlas needs a name");
+    if (built.Pages().size() != pAtlas.pages.size())
+        return Fail(pError, "atlas " + built.Name() + " lacks pages");
     for (const auto& known : _atlases)
-        if (known.first == atlas.Name()) return Fail(pError, "atlas " + atlas.Name() + " is added twice");
+        if (known.first == built.Name()) return Fail(pError, "atlas " + built.Name() + " is added twice");
+    bool qoi = _pageForm == PageForm::Qoi;
+    // QOI pages carry their own extension, so nothing takes one for a PNG.
+    SpriteAtlas atlas(built.Name());
+    for (const std::string& page : built.Pages())
+        atlas.AddPage(qoi && EndsWith(page, ".png") ? page.substr(0, page.size() - 4) + ".qoi" : page);
+    for (const std::string& sprite : built.GetSpriteNames()) atlas.AddSprite(*built.GetSprite(sprite));
     for (size_t i = 0; i < pAtlas.pages.size(); ++i) {
         std::string why;
-        auto png = RgbaImage::EncodePng(pAtlas.pages[i], &why);
-        if (!png) return Fail(pError, "atlas " + atlas.Name() + ": " + why);
-        if (!AddAsset(atlas.Pages()[i], std::move(*png), pError)) return false;
+        auto bytes = qoi ? RgbaImage::EncodeQoi(pAtlas.pages[i], &why) : RgbaImage::EncodePng(pAtlas.pages[i], &why);
+        if (!bytes) return Fail(pError, "atlas " + atlas.Name() + ": " + why);
+        if (!AddAsset(atlas.Pages()[i], std::move(*bytes), pError)) return false;
+        _hasQoiPages = _hasQoiPages || qoi;
     }
     std::string table = atlas.ToJson();
     std::string tableName = AtlasBuilder::TableAssetName(atlas.Name());
@@ -81,7 +88,9 @@ std::optional<std::vector<uint8_t>> BundleWriter::Build(std::string* pError) con
         Fail(pError, "a bundle needs a name");
         return std::nullopt;
     }
-    nlohmann::ordered_json manifest = {{"format", BundleFormat::VERSION}, {"name", _name}};
+    // A bundle of PNG pages stays format 1, which every app reads.
+    int format = _hasQoiPages ? BundleFormat::VERSION : BundleFormat::PNG_PAGES_VERSION;
+    nlohmann::ordered_json manifest = {{"format", format}, {"name", _name}};
     manifest["assets"] = nlohmann::ordered_json::array();
     for (const Entry& entry : _entries) manifest["assets"].push_back(entry.name);
     manifest["atlases"] = nlohmann::ordered_json::object();

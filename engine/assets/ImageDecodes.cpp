@@ -11,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/assets/QoiImage.h"
+
 namespace Engine {
 
 namespace {
@@ -43,11 +45,37 @@ uint64_t ImageDecodesKey(const void* pData, size_t pSize) {
 SDL_Surface* ImageDecodes::Decode(const void* pData, size_t pSize, const std::string& pName) {
     if (!pData || pSize == 0 || pSize > size_t(std::numeric_limits<int>::max())) return nullptr;
     Note(pData, pSize, pName);
+    int width = 0, height = 0;
+    if (QoiImage::Size(pData, pSize, &width, &height)) {
+        // Straight into the format the renderer's textures use, so the caller converts nothing.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) return nullptr;
+        if (!QoiImage::DecodeInto(pData, pSize, static_cast<uint8_t*>(surface->pixels), size_t(surface->pitch), true)) {
+            SDL_FreeSurface(surface);
+            SDL_SetError("damaged QOI picture");
+            return nullptr;
+        }
+        return surface;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(pData, static_cast<int>(pSize));
     return source ? IMG_Load_RW(source, 1) : nullptr;
 }
 
+bool ImageDecodes::DecodeQoiInto(const void* pData, size_t pSize, const std::string& pName, void* pTarget,
+                                 int pPitch) {
+    if (!IsQoi(pData, pSize) || !pTarget || pPitch <= 0) return false;
+    Note(pData, pSize, pName);
+    if (QoiImage::DecodeInto(pData, pSize, static_cast<uint8_t*>(pTarget), size_t(pPitch), true)) return true;
+    SDL_SetError("damaged QOI picture");
+    return false;
+}
+
+bool ImageDecodes::IsQoi(const void* pData, size_t pSize) {
+    return QoiImage::Size(pData, pSize, nullptr, nullptr);
+}
+
 bool ImageDecodes::PngSize(const void* pData, size_t pSize, int* pWidth, int* pHeight) {
+    if (QoiImage::Size(pData, pSize, pWidth, pHeight)) return true;
     static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     // Signature, then the first chunk, which is always IHDR: length, type, width, height.
     const auto* bytes = static_cast<const uint8_t*>(pData);

@@ -14,11 +14,18 @@ namespace Engine {
 
 class ImageDecodes {
 public:
-    // SDL_image's decoding of pData (PNG or any format it reads), counted under pName for the
-    // report; the caller owns the surface. Null when the bytes are no readable image (still
-    // counted: the work was done).
+    // pData decoded (QOI, as ARGB8888; else PNG or any format SDL_image reads), counted under
+    // pName for the report; the caller owns the surface. Null when the bytes are no readable
+    // image (still counted: the work was done).
     static SDL_Surface* Decode(const void* pData, size_t pSize, const std::string& pName);
-    // A PNG's size from its header, without decoding it; false for bytes that are no PNG.
+    // A QOI picture decoded straight into the caller's pixels (native-endian ARGB8888 words, rows
+    // pPitch bytes apart, room for the size PngSize reads), counted like Decode: a texture's
+    // own memory is filled without a picture-sized surface in between. False, and not counted,
+    // for bytes that are no QOI picture; false for a damaged one.
+    static bool DecodeQoiInto(const void* pData, size_t pSize, const std::string& pName, void* pTarget, int pPitch);
+    static bool IsQoi(const void* pData, size_t pSize);
+    // A PNG's (or a QOI picture's) size from its header, without decoding it; false for bytes
+    // that are neither.
     static bool PngSize(const void* pData, size_t pSize, int* pWidth, int* pHeight);
     // Counts a decode done elsewhere.
     static void Note(const void* pData, size_t pSize, const std::string& pName);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/assets/ImageDecodes.h"
+#include "engine/assets/QoiImage.h"
 
 namespace Engine {
 namespace {
@@ -64,6 +65,16 @@ std::optional<RgbaImage> RgbaImage::Decode(const uint8_t* pData, size_t pSize, s
         SetImageError(pError, "no image data");
         return std::nullopt;
     }
+    int width = 0, height = 0;
+    if (QoiImage::Size(pData, pSize, &width, &height)) {
+        ImageDecodes::Note(pData, pSize, "");
+        RgbaImage image(width, height);
+        if (!QoiImage::DecodeInto(pData, pSize, image.pixels.data(), size_t(width) * 4, false)) {
+            SetImageError(pError, "not a readable image: damaged QOI picture");
+            return std::nullopt;
+        }
+        return image;
+    }
     SDL_Surface* loaded = ImageDecodes::Decode(pData, pSize, "");
     if (!loaded) {
         SetImageError(pError, std::string("not a readable image: ") + IMG_GetError());
@@ -83,6 +94,15 @@ std::optional<RgbaImage> RgbaImage::Decode(const uint8_t* pData, size_t pSize, s
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return image;
+}
+
+std::optional<std::vector<uint8_t>> RgbaImage::EncodeQoi(const RgbaImage& pImage, std::string* pError) {
+    if (pImage.IsEmpty() || pImage.width > MAX_SIDE || pImage.height > MAX_SIDE ||
+        pImage.pixels.size() != size_t(pImage.width) * pImage.height * 4) {
+        SetImageError(pError, "cannot encode an image of that size");
+        return std::nullopt;
+    }
+    return QoiImage::Encode(pImage.pixels.data(), pImage.width, pImage.height);
 }
 
 std::optional<std::vector<uint8_t>> RgbaImage::EncodePng(const RgbaImage& pImage, std::string* pError) {

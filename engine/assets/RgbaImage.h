@@ -1,6 +1,6 @@
 #pragma once
-// Pixels as 8-bit R, G, B, A bytes, rows top to bottom, and their PNG form. Decoding accepts
-// whatever SDL_image reads; encoding always writes PNG with alpha.
+// Pixels as 8-bit R, G, B, A bytes, rows top to bottom, and their PNG or QOI form. Decoding
+// accepts QOI and whatever SDL_image reads; encoding writes either with alpha.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +26,7 @@ struct RgbaImage {
         return Decode(pData.data(), pData.size(), pError);
     }
     static std::optional<std::vector<uint8_t>> EncodePng(const RgbaImage& pImage, std::string* pError);
+    static std::optional<std::vector<uint8_t>> EncodeQoi(const RgbaImage& pImage, std::string* pError);
 };
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 // qel-bundlepack: writes a bundle file (zip with manifest) from PNG folders, single PNGs and
-// plain files. PNGs of one atlas are shelf-packed onto pages with a frame table; an optional
+// plain files. PNGs of one atlas are shelf-packed onto pages with a frame table; the pages are
+// stored as QOI, which the app decodes several times faster than PNG (--pages png keeps PNG
+// pages, for a bundle that apps reading only PNG pages must open). An optional
 // "atlas.json" in an atlas folder (or given with --borders) names 9-slice borders:
 //   {"borders": {"rounded_panel": {"left": 24, "bottom": 24, "right": 24, "top": 24}}}
 #include <algorithm>
@@ -20,9 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* USAGE =
-    "usage: qel-bundlepack --name NAME --out FILE.bundle [--atlas ATLAS DIR_OF_PNGS]...\n"
+    "usage: qel-bundlepack --name NAME --out FILE.bundle [--pages qoi|png] [--atlas ATLAS DIR_OF_PNGS]...\n"
     "                      [--sprite ATLAS FILE.png]... [--borders ATLAS FILE.json]... [--file NAME "
-    "PATH]...\n";
+    "PATH]...\n"
+    "       qel-bundlepack --picture FILE.png --out FILE.qoi   (one loose picture as QOI)\n";
 
 struct AtlasPlan {
     std::vector<std::string> images;
@@ -32,6 +35,8 @@ struct AtlasPlan {
 struct Plan {
     std::string name;
     std::string out;
+    std::string picture;  // a loose picture to write as QOI instead of a bundle
+    Engine::BundleWriter::PageForm pages = Engine::BundleWriter::PageForm::Qoi;
     std::vector<std::string> atlasOrder;
     std::map<std::string, AtlasPlan> atlases;
     std::vector<std::pair<std::string, std::string>> files;
@@ -76,6 +81,12 @@ bool ParseArguments(int pCount, char** pArgs, Plan* pPlan) {
             pPlan->name = pArgs[++i];
         } else if (option == "--out" && needs(1)) {
             pPlan->out = pArgs[++i];
+        } else if (option == "--picture" && needs(1)) {
+            pPlan->picture = pArgs[++i];
+        } else if (option == "--pages" && needs(1)) {
+            std::string form = pArgs[++i];
+            if (form != "qoi" && form != "png") return Fail("--pages takes qoi or png\n" + std::string(USAGE));
+            pPlan->pages = form == "qoi" ? Engine::BundleWriter::PageForm::Qoi : Engine::BundleWriter::PageForm::Png;
         } else if (option == "--atlas" && needs(2)) {
             std::string atlas = pArgs[++i];
             if (!AddFolder(AtlasOf(*pPlan, atlas), pArgs[++i])) return false;
@@ -92,6 +103,7 @@ bool ParseArguments(int pCount, char** pArgs, Plan* pPlan) {
             return Fail("unexpected argument " + option + "\n" + USAGE);
         }
     }
+    if (!pPlan->picture.empty() && !pPlan->out.empty()) return true;
     if (pPlan->name.empty() || pPlan->out.empty())
         return Fail(std::string("--name and --out are required\n") + USAGE);
     return true;
@@ -158,12 +170,26 @@ bool AddAtlas(Engine::BundleWriter& pWriter, const std::string& pName, const Atl
     return true;
 }
 
+// Built-in art (shown before any bundle loads) is decoded at every start, so it ships as QOI too.
+bool WritePicture(const std::string& pSource, const std::string& pOut) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(pSource, &bytes)) return false;
+    std::string why;
+    auto image = Engine::RgbaImage::Decode(bytes, &why);
+    if (!image) return Fail(pSource + ": " + why);
+    auto qoi = Engine::RgbaImage::EncodeQoi(*image, &why);
+    if (!qoi) return Fail(pSource + ": " + why);
+    if (!Engine::AtomicFile::Write(pOut, qoi->data(), qoi->size(), 0644, false, &why)) return Fail(why);
+    return true;
+}
+
 }  // namespace
 
 int main(int pCount, char** pArgs) {
     Plan plan;
     if (!ParseArguments(pCount, pArgs, &plan)) return 2;
-    Engine::BundleWriter writer(plan.name);
+    if (!plan.picture.empty()) return WritePicture(plan.picture, plan.out) ? 0 : 1;
+    Engine::BundleWriter writer(plan.name, plan.pages);
     for (const std::string& atlas : plan.atlasOrder)
         if (!AddAtlas(writer, atlas, plan.atlases[atlas])) return 1;
     std::string why;

@@ -1,0 +1,162 @@
+#include "engine/assets/QoiImage.h"
+
+#include <cstring>
+
+namespace Engine {
+namespace {
+
+constexpr uint8_t QOI_OP_INDEX = 0x00;  // 00xxxxxx
+constexpr uint8_t QOI_OP_DIFF = 0x40;   // 01xxxxxx
+constexpr uint8_t QOI_OP_LUMA = 0x80;   // 10xxxxxx
+constexpr uint8_t QOI_OP_RUN = 0xc0;    // 11xxxxxx
+constexpr uint8_t QOI_OP_RGB = 0xfe;
+constexpr uint8_t QOI_OP_RGBA = 0xff;
+constexpr uint8_t QOI_MASK = 0xc0;
+constexpr uint8_t QOI_END[8] = {0, 0, 0, 0, 0, 0, 0, 1};
+
+struct QoiPixel {
+    uint8_t r, g, b, a;
+    bool operator==(const QoiPixel&) const = default;
+};
+
+inline unsigned QoiHash(const QoiPixel& p) {
+    return (p.r * 3u + p.g * 5u + p.b * 7u + p.a * 11u) & 63u;
+}
+
+inline uint32_t QoiReadWord(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+inline void QoiWriteWord(std::vector<uint8_t>& pOut, uint32_t pValue) {
+    for (int shift = 24; shift >= 0; shift -= 8) pOut.push_back(static_cast<uint8_t>(pValue >> shift));
+}
+
+}  // namespace
+
+bool QoiImage::Size(const void* pData, size_t pSize, int* pWidth, int* pHeight) {
+    const auto* bytes = static_cast<const uint8_t*>(pData);
+    if (!bytes || pSize < HEADER_BYTES || std::memcmp(bytes, "qoif", 4) != 0) return false;
+    uint32_t width = QoiReadWord(bytes + 4), height = QoiReadWord(bytes + 8);
+    if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE) return false;
+    if (bytes[12] != 3 && bytes[12] != 4) return false;  // channels
+    if (bytes[13] > 1) return false;                     // colour space
+    if (pWidth) *pWidth = static_cast<int>(width);
+    if (pHeight) *pHeight = static_cast<int>(height);
+    return true;
+}
+
+bool QoiImage::DecodeInto(const void* pData, size_t pSize, uint8_t* pTarget, size_t pPitch, bool pArgb) {
+    int width = 0, height = 0;
+    if (!pTarget || !Size(pData, pSize, &width, &height) || pPitch < size_t(width) * 4) return false;
+    const uint8_t* in = static_cast<const uint8_t*>(pData) + HEADER_BYTES;
+    const uint8_t* end = static_cast<const uint8_t*>(pData) + pSize;
+    if (size_t(end - in) < sizeof QOI_END) return false;
+    const uint8_t* chunksEnd = end - sizeof QOI_END;
+
+    QoiPixel seen[64];
+    std::memset(seen, 0, sizeof seen);
+    QoiPixel px{0, 0, 0, 255};
+    uint32_t run = 0;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = pTarget + size_t(y) * pPitch;
+        for (int x = 0; x < width; ++x) {
+            if (run > 0) {
+                --run;
+            } else {
+                if (in >= chunksEnd) return false;
+                uint8_t op = *in++;
+                if (op == QOI_OP_RGB) {
+                    if (chunksEnd - in < 3) return false;
+                    px.r = in[0], px.g = in[1], px.b = in[2];
+                    in += 3;
+                } else if (op == QOI_OP_RGBA) {
+                    if (chunksEnd - in < 4) return false;
+                    px = {in[0], in[1], in[2], in[3]};
+                    in += 4;
+                } else if ((op & QOI_MASK) == QOI_OP_INDEX) {
+                    px = seen[op];
+                } else if ((op & QOI_MASK) == QOI_OP_DIFF) {
+                    px.r = static_cast<uint8_t>(px.r + ((op >> 4) & 3) - 2);
+                    px.g = static_cast<uint8_t>(px.g + ((op >> 2) & 3) - 2);
+                    px.b = static_cast<uint8_t>(px.b + (op & 3) - 2);
+                } else if ((op & QOI_MASK) == QOI_OP_LUMA) {
+                    if (in >= chunksEnd) return false;
+                    uint8_t second = *in++;
+                    int dg = (op & 0x3f) - 32;
+                    px.r = static_cast<uint8_t>(px.r + dg - 8 + ((second >> 4) & 0x0f));
+                    px.g = static_cast<uint8_t>(px.g + dg);
+                    px.b = static_cast<uint8_t>(px.b + dg - 8 + (second & 0x0f));
+                } else {  // QOI_OP_RUN: this pixel and up to 61 more
+                    run = op & 0x3f;
+                }
+                seen[QoiHash(px)] = px;
+            }
+            uint8_t* out = row + size_t(x) * 4;
+            if (pArgb) {
+                uint32_t word = (uint32_t(px.a) << 24) | (uint32_t(px.r) << 16) | (uint32_t(px.g) << 8) | px.b;
+                std::memcpy(out, &word, 4);
+            } else {
+                out[0] = px.r, out[1] = px.g, out[2] = px.b, out[3] = px.a;
+            }
+        }
+    }
+    return run == 0 && in == chunksEnd && std::memcmp(chunksEnd, QOI_END, sizeof QOI_END) == 0;
+}
+
+std::optional<std::vector<uint8_t>> QoiImage::Encode(const uint8_t* pPixels, int pWidth, int pHeight) {
+    if (!pPixels || pWidth <= 0 || pHeight <= 0 || uint32_t(pWidth) > MAX_SIDE || uint32_t(pHeight) > MAX_SIDE)
+        return std::nullopt;
+    std::vector<uint8_t> out;
+    out.reserve(HEADER_BYTES + size_t(pWidth) * pHeight + sizeof QOI_END);
+    out.insert(out.end(), {'q', 'o', 'i', 'f'});
+    QoiWriteWord(out, uint32_t(pWidth));
+    QoiWriteWord(out, uint32_t(pHeight));
+    out.push_back(4);  // RGBA
+    out.push_back(0);  // sRGB with linear alpha
+
+    QoiPixel seen[64];
+    std::memset(seen, 0, sizeof seen);
+    QoiPixel previous{0, 0, 0, 255};
+    unsigned run = 0;
+    size_t count = size_t(pWidth) * pHeight;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = pPixels + i * 4;
+        QoiPixel px{p[0], p[1], p[2], p[3]};
+        if (px == previous) {
+            if (++run == 62 || i + 1 == count) {
+                out.push_back(static_cast<uint8_t>(QOI_OP_RUN | (run - 1)));
+                run = 0;
+            }
+            continue;
+        }
+        if (run > 0) {
+            out.push_back(static_cast<uint8_t>(QOI_OP_RUN | (run - 1)));
+            run = 0;
+        }
+        unsigned slot = QoiHash(px);
+        if (seen[slot] == px) {
+            out.push_back(static_cast<uint8_t>(QOI_OP_INDEX | slot));
+        } else {
+            seen[slot] = px;
+            if (px.a == previous.a) {
+                int dr = int8_t(px.r - previous.r), dg = int8_t(px.g - previous.g), db = int8_t(px.b - previous.b);
+                int drg = dr - dg, dbg = db - dg;
+                if (dr >= -2 && dr <= 1 && dg >= -2 && dg <= 1 && db >= -2 && db <= 1) {
+                    out.push_back(static_cast<uint8_t>(QOI_OP_DIFF | ((dr + 2) << 4) | ((dg + 2) << 2) | (db + 2)));
+                } else if (dg >= -32 && dg <= 31 && drg >= -8 && drg <= 7 && dbg >= -8 && dbg <= 7) {
+                    out.push_back(static_cast<uint8_t>(QOI_OP_LUMA | (dg + 32)));
+                    out.push_back(static_cast<uint8_t>(((drg + 8) << 4) | (dbg + 8)));
+                } else {
+                    out.insert(out.end(), {QOI_OP_RGB, px.r, px.g, px.b});
+                }
+            } else {
+                out.insert(out.end(), {QOI_OP_RGBA, px.r, px.g, px.b, px.a});
+            }
+        }
+        previous = px;
+    }
+    out.insert(out.end(), QOI_END, QOI_END + sizeof QOI_END);
+    return out;
+}
+
+}  // namespace Engine
