@@ -376,31 +376,37 @@ T WireJsonNumberAt(const Node& pNode) {
     return value;
 }
 
-uint64_t WireJsonLoad8(const char* p) {
+uint64_t WireJsonLoad8(const unsigned char* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-// Whether the key (in the document's string buffer, which has room to read a word past any of
-// its texts) is the slot's name: the first and last words from the slot, the rest from the name.
-inline bool WireJsonIsSlot(const FieldSlot& pSlot, std::string_view pKey) {
-    size_t length = pKey.size();
-    if (length != pSlot.Length) return false;
-    const char* key = pKey.data();
-    if (length <= 8) {
-        uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-        return (WireJsonLoad8(key) & mask) == pSlot.Head;
+// A name on the tape is a 32-bit length followed by its bytes: a slot holds the first 16 bytes of
+// that form and the last 16 (masked to the form's bytes when it is shorter), so that one pass of
+// compares checks the length and, for most names, all the bytes. The string buffer has room to
+// read 16 bytes past the start of any of its texts.
+constexpr size_t WIRE_JSON_KEY_PREFIX = sizeof(uint32_t);
+constexpr size_t WIRE_JSON_KEY_BYTES = 16;
+
+inline bool WireJsonIsSlot(const FieldSlot& pSlot, const unsigned char* pKey) {
+    uint64_t diff = ((WireJsonLoad8(pKey) ^ pSlot.Key[0]) & pSlot.Mask[0]) |
+                    ((WireJsonLoad8(pKey + 8) ^ pSlot.Key[1]) & pSlot.Mask[1]) |
+                    ((WireJsonLoad8(pKey + pSlot.TailAt) ^ pSlot.Tail[0]) & pSlot.TailMask[0]) |
+                    ((WireJsonLoad8(pKey + pSlot.TailAt + 8) ^ pSlot.Tail[1]) & pSlot.TailMask[1]);
+    if (diff != 0) return false;  // includes a different length
+    const auto* name = reinterpret_cast<const unsigned char*>(pSlot.Name);
+    for (size_t at = 16; at < pSlot.TailAt; at += 16) {  // the middle of a long name
+        const unsigned char* part = name + (at - WIRE_JSON_KEY_PREFIX);
+        if (((WireJsonLoad8(pKey + at) ^ WireJsonLoad8(part)) | (WireJsonLoad8(pKey + at + 8) ^ WireJsonLoad8(part + 8))) !=
+            0)
+            return false;
     }
-    if (WireJsonLoad8(key) != pSlot.Head || WireJsonLoad8(key + length - 8) != pSlot.Tail) return false;
-    for (size_t i = 8; i + 8 < length; i += 8)
-        if (WireJsonLoad8(key + i) != WireJsonLoad8(pSlot.Name + i)) return false;
     return true;
 }
 
-// Records are written in field order, so the member after the last one is tried first.
-inline size_t WireJsonFindSlot(const FieldTable& pTable, std::string_view pKey, size_t pNext) {
-    if (pNext < pTable.Count && WireJsonIsSlot(pTable.Slots[pNext], pKey)) return pNext;
+// A member out of field order (or not the record's): every slot in turn, out of the hot loop.
+[[gnu::noinline]] size_t WireJsonScanSlots(const FieldTable& pTable, const unsigned char* pKey) {
     for (size_t i = 0; i < pTable.Count; ++i)
         if (WireJsonIsSlot(pTable.Slots[i], pKey)) return i;
     return WIRE_JSON_NO_SLOT;
@@ -515,56 +521,115 @@ simdjson::dom::parser& WireJsonReader() {
 
 }  // namespace
 
+void PrepareKey(FieldSlot& pSlot) {
+    size_t bytes = pSlot.Length + WIRE_JSON_KEY_PREFIX;
+    std::vector<unsigned char> form(std::max(bytes, WIRE_JSON_KEY_BYTES), 0);
+    std::memcpy(form.data(), &pSlot.Length, WIRE_JSON_KEY_PREFIX);
+    std::memcpy(form.data() + WIRE_JSON_KEY_PREFIX, pSlot.Name, pSlot.Length);
+    std::memcpy(pSlot.Key, form.data(), WIRE_JSON_KEY_BYTES);
+    unsigned char mask[WIRE_JSON_KEY_BYTES];
+    for (size_t i = 0; i < WIRE_JSON_KEY_BYTES; ++i) mask[i] = i < bytes ? 0xFF : 0;
+    std::memcpy(pSlot.Mask, mask, WIRE_JSON_KEY_BYTES);
+    // The last 16 bytes (for a short form, its first 16 again, masked the same).
+    pSlot.TailAt = static_cast<uint32_t>(bytes > 16 ? bytes - 16 : 0);
+    std::memcpy(pSlot.Tail, form.data() + pSlot.TailAt, 16);
+    pSlot.TailMask[0] = pSlot.TailMask[1] = ~uint64_t{0};
+    if (bytes <= 16) std::memcpy(pSlot.TailMask, pSlot.Mask, 16);
+}
+
+namespace {
+
+// The pairs of kind and type that the object reader does not take in place: false when the
+// member has the wrong type.
+[[gnu::noinline]] bool WireJsonReadOther(const FieldSlot& pSlot, void* pField, const Node& pValue, ReadContext& pCtx) {
+    return pSlot.Kind == SlotKind::Other ? pSlot.Read(pField, pValue, pCtx) : WireJsonReadSlot(pSlot, pField, pValue, pCtx);
+}
+
+}  // namespace
+
 bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable, ReadContext& pCtx,
                     size_t* pMatched) {
     const uint64_t* tape = pValue.Tape;
+    const unsigned char* strings = pValue.Strings;
     uint64_t word = tape[pValue.Index];
     if (static_cast<char>(word >> 56) != '{') return false;
     if (pTable.Count > 128) {
         pCtx.Retry = true;
         return true;
     }
-    uint64_t seenLow = 0, seenHigh = 0;
+    const FieldSlot* slots = pTable.Slots;
+    const size_t count = pTable.Count;
+    // The slots read so far; none at or past 'high' was, so a text in field order never looks.
+    uint64_t seen[2] = {0, 0};
+    size_t high = 0;
     auto* base = static_cast<unsigned char*>(pRecord);
     size_t end = static_cast<uint32_t>(word) - 1;  // the closing word
-    size_t next = 0;
+    size_t next = 0, matched = 0;
     for (size_t i = pValue.Index + 1; i < end;) {
-        std::string_view key = WireJsonStringAt(pValue.Strings, tape[i]);
-        Node value{tape, pValue.Strings, i + 1};
-        i = WireJsonAfter(tape, i + 1);
-        size_t index = WireJsonFindSlot(pTable, key, next);
-        if (index == WIRE_JSON_NO_SLOT) continue;
-        if (pMatched) ++*pMatched;
+        const unsigned char* key = strings + (tape[i] & WIRE_JSON_PAYLOAD);
+        const size_t at = i + 1;  // the value
+        const uint64_t valueWord = tape[at];
+        const char type = static_cast<char>(valueWord >> 56);
+        // Branches, not a lookup: the next member's loads need not wait for this value's word.
+        if (type == '"') [[likely]]
+            i = at + 1;
+        else if (type == 'l' || type == 'u' || type == 'd')
+            i = at + 2;
+        else if (type == '{' || type == '[')
+            i = static_cast<uint32_t>(valueWord);
+        else
+            i = at + 1;
+        // Records are written in field order, so the member after the last one is tried first.
+        size_t index = next;
+        if (index >= count || !WireJsonIsSlot(slots[index], key)) [[unlikely]] {
+            index = WireJsonScanSlots(pTable, key);
+            if (index == WIRE_JSON_NO_SLOT) continue;
+        }
+        ++matched;
         next = index + 1;
-        const FieldSlot& slot = pTable.Slots[index];
+        const FieldSlot& slot = slots[index];
         if (slot.Kind == SlotKind::Any) continue;  // never read
         // A member given twice counts by its last value in the reference reader.
         uint64_t bit = uint64_t{1} << (index & 63);
-        uint64_t& seen = index < 64 ? seenLow : seenHigh;
-        if (seen & bit) {
-            pCtx.Retry = true;
-            return true;
+        if (index < high) [[unlikely]] {
+            if (seen[index >> 6] & bit) {
+                pCtx.Retry = true;
+                break;
+            }
+        } else {
+            high = index + 1;
         }
-        seen |= bit;
-        char type = WireJsonTypeAt(value);
+        seen[index >> 6] |= bit;
         if (type == 'n') continue;
         void* field = base + slot.Offset;
-        if (slot.Kind == SlotKind::Text && type == '"') {  // most members: in place
-            std::string_view text = WireJsonStringAt(pValue.Strings, tape[value.Index]);
-            if (text.empty() && slot.EmptyDefault) continue;  // already so
-            *static_cast<std::string*>(field) = std::string(text);  // inline for short texts
+        if (slot.Kind == SlotKind::Text && type == '"') [[likely]] {  // most members
+            const unsigned char* text = strings + (valueWord & WIRE_JSON_PAYLOAD);
+            uint32_t length;
+            std::memcpy(&length, text, sizeof length);
+            if (length == 0 && slot.EmptyDefault) continue;  // already so
+            static_cast<std::string*>(field)->assign(reinterpret_cast<const char*>(text + sizeof length), length);
             continue;
         }
-        if (slot.Kind != SlotKind::Other) {
-            if (!WireJsonReadSlot(slot, field, value, pCtx)) {
-                pCtx.FastWrongType();
-                if (pCtx.Retry) return true;
+        if (type == 'l') {
+            int64_t v;
+            std::memcpy(&v, &tape[at + 1], sizeof v);
+            if (slot.Kind == SlotKind::Int32 && v >= std::numeric_limits<int32_t>::min() &&
+                v <= std::numeric_limits<int32_t>::max()) {
+                *static_cast<int32_t*>(field) = static_cast<int32_t>(v);
+                continue;
             }
+            if (slot.Kind == SlotKind::Int64) {
+                *static_cast<int64_t*>(field) = v;
+                continue;
+            }
+        } else if ((type == 't' || type == 'f') && slot.Kind == SlotKind::Flag) {
+            *static_cast<bool*>(field) = type == 't';
             continue;
         }
-        if (!slot.Read(field, value, pCtx)) pCtx.FastWrongType();
-        if (pCtx.Retry) return true;
+        if (!WireJsonReadOther(slot, field, Node{tape, strings, at}, pCtx)) pCtx.FastWrongType();
+        if (pCtx.Retry) break;
     }
+    if (pMatched) *pMatched += matched;
     return true;
 }
 

@@ -157,8 +157,13 @@ constexpr SlotKind SlotKindOf() {
 // How the fast reader fills one member: its name, its place in the record, its kind and, for
 // the other kinds, its reader. Members of type any are matched but never read.
 struct FieldSlot {
-    uint64_t Head;  // the name's first and last (up to) 8 bytes, zero-filled: most names match on these
-    uint64_t Tail;
+    // The name in the form the fast reader meets it (filled by PrepareKey, its layout is the
+    // reader's business): most names match on its first and last 16 bytes alone.
+    uint64_t Key[2];
+    uint64_t Mask[2];
+    uint64_t Tail[2];
+    uint64_t TailMask[2];
+    uint32_t TailAt;
     const char* Name;
     uint32_t Length;
     uint32_t Offset;
@@ -168,13 +173,9 @@ struct FieldSlot {
     bool (*ReadRef)(void* pField, const RefNode& pValue, ReadContext& pCtx);
 };
 
-// The (up to) 8 bytes of pText from pAt, zero-filled past pLength.
-inline uint64_t NameWord(const char* pText, size_t pLength, size_t pAt) {
-    uint64_t word = 0;
-    size_t n = pLength > pAt ? std::min<size_t>(8, pLength - pAt) : 0;
-    std::memcpy(&word, pText + pAt, n);
-    return word;
-}
+// Fills the slot's Key, Mask, Tail, TailMask and TailAt from its Name and Length.
+void PrepareKey(FieldSlot& pSlot);
+
 struct FieldTable {
     const FieldSlot* Slots;
     size_t Count;
@@ -305,8 +306,11 @@ struct FieldTableStore {
         Meta<T>::Visit(probe, [&](const char* pName, auto& pField) {
             using F = std::decay_t<decltype(pField)>;
             size_t length = std::strlen(pName);
-            FieldSlot slot{NameWord(pName, length, 0),
-                           NameWord(pName, length, length > 8 ? length - 8 : 0),
+            FieldSlot slot{{},
+                           {},
+                           {},
+                           {},
+                           0,
                            pName,
                            static_cast<uint32_t>(length),
                            static_cast<uint32_t>(reinterpret_cast<const unsigned char*>(&pField) - base),
@@ -317,6 +321,7 @@ struct FieldTableStore {
             if constexpr (SlotKindOf<F>() == SlotKind::Other) slot.Read = &ReadSlot<F>;
             if constexpr (SlotKindOf<F>() != SlotKind::Any) slot.ReadRef = &ReadRefSlot<F>;
             if constexpr (SlotKindOf<F>() == SlotKind::Text) slot.EmptyDefault = pField.empty();
+            PrepareKey(slot);
             Slots.push_back(slot);
         });
         Table = {Slots.data(), Slots.size()};
