@@ -1,5 +1,7 @@
 #include "engine/assets/QoiImage.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Engine {
@@ -45,6 +47,81 @@ bool QoiImage::Size(const void* pData, size_t pSize, int* pWidth, int* pHeight) 
     return true;
 }
 
+namespace {
+
+// A pixel as the 32-bit word stored for it: SDL's ARGB8888, or R, G, B, A bytes in memory order.
+template <bool ARGB>
+inline uint32_t QoiWord(const QoiPixel& p) {
+    if constexpr (ARGB)
+        return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
+    else if constexpr (std::endian::native == std::endian::little)
+        return (uint32_t(p.a) << 24) | (uint32_t(p.b) << 16) | (uint32_t(p.g) << 8) | p.r;
+    else
+        return (uint32_t(p.r) << 24) | (uint32_t(p.g) << 16) | (uint32_t(p.b) << 8) | p.a;
+}
+
+// Runs (most of a page's transparent gaps and flat art) are stored a word at a time, without
+// going through the ops per pixel.
+template <bool ARGB>
+bool QoiDecodeRows(const uint8_t* pIn, const uint8_t* pEnd, int pWidth, int pHeight, uint8_t* pTarget,
+                   size_t pPitch) {
+    QoiPixel seen[64];
+    std::memset(seen, 0, sizeof seen);
+    QoiPixel px{0, 0, 0, 255};
+    uint32_t word = QoiWord<ARGB>(px);
+    size_t run = 0;
+    const uint8_t* in = pIn;
+    for (int y = 0; y < pHeight; ++y) {
+        uint8_t* row = pTarget + size_t(y) * pPitch;
+        int x = 0;
+        while (x < pWidth) {
+            if (run > 0) {
+                size_t n = std::min(run, size_t(pWidth - x));
+                for (size_t i = 0; i < n; ++i) std::memcpy(row + size_t(x + int(i)) * 4, &word, 4);
+                x += int(n);
+                run -= n;
+                continue;
+            }
+            if (in >= pEnd) return false;
+            uint8_t op = *in++;
+            if (op == QOI_OP_RGB) {
+                if (pEnd - in < 3) return false;
+                px.r = in[0], px.g = in[1], px.b = in[2];
+                in += 3;
+            } else if (op == QOI_OP_RGBA) {
+                if (pEnd - in < 4) return false;
+                px = {in[0], in[1], in[2], in[3]};
+                in += 4;
+            } else if ((op & QOI_MASK) == QOI_OP_INDEX) {
+                px = seen[op];
+            } else if ((op & QOI_MASK) == QOI_OP_DIFF) {
+                px.r = static_cast<uint8_t>(px.r + ((op >> 4) & 3) - 2);
+                px.g = static_cast<uint8_t>(px.g + ((op >> 2) & 3) - 2);
+                px.b = static_cast<uint8_t>(px.b + (op & 3) - 2);
+            } else if ((op & QOI_MASK) == QOI_OP_LUMA) {
+                if (in >= pEnd) return false;
+                uint8_t second = *in++;
+                int dg = (op & 0x3f) - 32;
+                px.r = static_cast<uint8_t>(px.r + dg - 8 + ((second >> 4) & 0x0f));
+                px.g = static_cast<uint8_t>(px.g + dg);
+                px.b = static_cast<uint8_t>(px.b + dg - 8 + (second & 0x0f));
+            } else {  // QOI_OP_RUN: the previous pixel, 1 to 62 times
+                run = size_t(op & 0x3f) + 1;
+                seen[QoiHash(px)] = px;  // as every chunk does, the start pixel included
+                continue;
+            }
+            seen[QoiHash(px)] = px;
+            word = QoiWord<ARGB>(px);
+            std::memcpy(row + size_t(x) * 4, &word, 4);
+            ++x;
+        }
+    }
+    // A run may not reach past the last pixel, and every chunk must have been read.
+    return run == 0 && in == pEnd;
+}
+
+}  // namespace
+
 bool QoiImage::DecodeInto(const void* pData, size_t pSize, uint8_t* pTarget, size_t pPitch, bool pArgb) {
     int width = 0, height = 0;
     if (!pTarget || !Size(pData, pSize, &width, &height) || pPitch < size_t(width) * 4) return false;
@@ -52,55 +129,9 @@ bool QoiImage::DecodeInto(const void* pData, size_t pSize, uint8_t* pTarget, siz
     const uint8_t* end = static_cast<const uint8_t*>(pData) + pSize;
     if (size_t(end - in) < sizeof QOI_END) return false;
     const uint8_t* chunksEnd = end - sizeof QOI_END;
-
-    QoiPixel seen[64];
-    std::memset(seen, 0, sizeof seen);
-    QoiPixel px{0, 0, 0, 255};
-    uint32_t run = 0;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = pTarget + size_t(y) * pPitch;
-        for (int x = 0; x < width; ++x) {
-            if (run > 0) {
-                --run;
-            } else {
-                if (in >= chunksEnd) return false;
-                uint8_t op = *in++;
-                if (op == QOI_OP_RGB) {
-                    if (chunksEnd - in < 3) return false;
-                    px.r = in[0], px.g = in[1], px.b = in[2];
-                    in += 3;
-                } else if (op == QOI_OP_RGBA) {
-                    if (chunksEnd - in < 4) return false;
-                    px = {in[0], in[1], in[2], in[3]};
-                    in += 4;
-                } else if ((op & QOI_MASK) == QOI_OP_INDEX) {
-                    px = seen[op];
-                } else if ((op & QOI_MASK) == QOI_OP_DIFF) {
-                    px.r = static_cast<uint8_t>(px.r + ((op >> 4) & 3) - 2);
-                    px.g = static_cast<uint8_t>(px.g + ((op >> 2) & 3) - 2);
-                    px.b = static_cast<uint8_t>(px.b + (op & 3) - 2);
-                } else if ((op & QOI_MASK) == QOI_OP_LUMA) {
-                    if (in >= chunksEnd) return false;
-                    uint8_t second = *in++;
-                    int dg = (op & 0x3f) - 32;
-                    px.r = static_cast<uint8_t>(px.r + dg - 8 + ((second >> 4) & 0x0f));
-                    px.g = static_cast<uint8_t>(px.g + dg);
-                    px.b = static_cast<uint8_t>(px.b + dg - 8 + (second & 0x0f));
-                } else {  // QOI_OP_RUN: this pixel and up to 61 more
-                    run = op & 0x3f;
-                }
-                seen[QoiHash(px)] = px;
-            }
-            uint8_t* out = row + size_t(x) * 4;
-            if (pArgb) {
-                uint32_t word = (uint32_t(px.a) << 24) | (uint32_t(px.r) << 16) | (uint32_t(px.g) << 8) | px.b;
-                std::memcpy(out, &word, 4);
-            } else {
-                out[0] = px.r, out[1] = px.g, out[2] = px.b, out[3] = px.a;
-            }
-        }
-    }
-    return run == 0 && in == chunksEnd && std::memcmp(chunksEnd, QOI_END, sizeof QOI_END) == 0;
+    if (std::memcmp(chunksEnd, QOI_END, sizeof QOI_END) != 0) return false;
+    return pArgb ? QoiDecodeRows<true>(in, chunksEnd, width, height, pTarget, pPitch)
+                 : QoiDecodeRows<false>(in, chunksEnd, width, height, pTarget, pPitch);
 }
 
 std::optional<std::vector<uint8_t>> QoiImage::Encode(const uint8_t* pPixels, int pWidth, int pHeight) {
