@@ -375,4 +375,6 @@ void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vecto
     EvictBaked();
 }
 
+bool CommandPlayer::PlayChanges(const std::vector<Command>&, const std::vector<Vertex>&, int64_t) { return false; }
+
 }  // namespace Engine::Detail

@@ -28,6 +28,9 @@ public:
 
     // Clears the target and draws the commands.
     void Play(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices);
+    // Draws only where the commands differ from the last played ones, over the pixels that play
+    // left on the target; false (nothing drawn) when that is not one area of at most pMaxPixels.
+    bool PlayChanges(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, int64_t pMaxPixels);
     // Forgets the copies (their textures are going away).
     void DropBaked();
     // Forgets the copies made from one texture.

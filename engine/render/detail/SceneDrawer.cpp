@@ -888,6 +888,7 @@ void SceneDrawer::SetCulling(bool pCull) { _impl->cull = pCull; }
 uint64_t SceneDrawer::Signature() const { return _impl->signature; }
 size_t SceneDrawer::CommandCount() const { return _impl->commands.size(); }
 void SceneDrawer::Execute() { _impl->player.Play(_impl->commands, _impl->vertices); }
+bool SceneDrawer::ExecuteChanges(int64_t pMaxPixels) { return _impl->player.PlayChanges(_impl->commands, _impl->vertices, pMaxPixels); }
 void SceneDrawer::ReleaseUnusedTextures() { _impl->ReleaseUnused(); }
 size_t SceneDrawer::CachedTextCount() const { return _impl->texts.size(); }
 

@@ -33,6 +33,10 @@ public:
     size_t CommandCount() const;
     // Clears the target and draws the built commands.
     void Execute();
+    // Draws only the area where the built commands differ from the last drawn ones, over that
+    // frame's pixels still on the target; false (nothing drawn) when the difference is not one
+    // area of at most pMaxPixels.
+    bool ExecuteChanges(int64_t pMaxPixels);
     // Frees sprite textures the last built frame did not use.
     void ReleaseUnusedTextures();
     size_t CachedTextCount() const;
