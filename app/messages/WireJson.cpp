@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Obrin::QELWorld::Wire {
 
@@ -376,31 +379,42 @@ T WireJsonNumberAt(const Node& pNode) {
     return value;
 }
 
-uint64_t WireJsonLoad8(const unsigned char* p) {
+[[maybe_unused]] uint64_t WireJsonLoad8(const unsigned char* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-// A name on the tape is a 32-bit length followed by its bytes: a slot holds the first 16 bytes of
-// that form and the last 16 (masked to the form's bytes when it is shorter), so that one pass of
-// compares checks the length and, for most names, all the bytes. The string buffer has room to
-// read 16 bytes past the start of any of its texts.
+// A name on the tape is a 32-bit length followed by its bytes: a slot holds the first 48 bytes of
+// that form (the mask keeps those that are the name's) and the last 16, so that one pass of
+// compares, with no branch on the name's length, checks the length and the bytes of most names.
+// The string buffer has room to read 64 bytes past the start of any of its texts.
 constexpr size_t WIRE_JSON_KEY_PREFIX = sizeof(uint32_t);
-constexpr size_t WIRE_JSON_KEY_BYTES = 16;
+constexpr size_t WIRE_JSON_KEY_BYTES = 48;
 
 inline bool WireJsonIsSlot(const FieldSlot& pSlot, const unsigned char* pKey) {
-    uint64_t diff = ((WireJsonLoad8(pKey) ^ pSlot.Key[0]) & pSlot.Mask[0]) |
-                    ((WireJsonLoad8(pKey + 8) ^ pSlot.Key[1]) & pSlot.Mask[1]) |
-                    ((WireJsonLoad8(pKey + pSlot.TailAt) ^ pSlot.Tail[0]) & pSlot.TailMask[0]) |
-                    ((WireJsonLoad8(pKey + pSlot.TailAt + 8) ^ pSlot.Tail[1]) & pSlot.TailMask[1]);
-    if (diff != 0) return false;  // includes a different length
-    const auto* name = reinterpret_cast<const unsigned char*>(pSlot.Name);
-    for (size_t at = 16; at < pSlot.TailAt; at += 16) {  // the middle of a long name
-        const unsigned char* part = name + (at - WIRE_JSON_KEY_PREFIX);
-        if (((WireJsonLoad8(pKey + at) ^ WireJsonLoad8(part)) | (WireJsonLoad8(pKey + at + 8) ^ WireJsonLoad8(part + 8))) !=
-            0)
-            return false;
+#if defined(__SSE2__)
+    auto block = [&](size_t pAt, const uint64_t* pWords, const uint64_t* pMask) {
+        __m128i key = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pKey + pAt));
+        return _mm_and_si128(_mm_xor_si128(key, *reinterpret_cast<const __m128i*>(pWords)),
+                             *reinterpret_cast<const __m128i*>(pMask));
+    };
+    __m128i diff = _mm_or_si128(_mm_or_si128(block(0, pSlot.Key, pSlot.Mask), block(16, pSlot.Key + 2, pSlot.Mask + 2)),
+                                _mm_or_si128(block(32, pSlot.Key + 4, pSlot.Mask + 4),
+                                             block(pSlot.TailAt, pSlot.Tail, pSlot.TailMask)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF) return false;
+#else
+    uint64_t diff = 0;
+    for (size_t w = 0; w < WIRE_JSON_KEY_BYTES / 8; ++w) diff |= (WireJsonLoad8(pKey + 8 * w) ^ pSlot.Key[w]) & pSlot.Mask[w];
+    diff |= ((WireJsonLoad8(pKey + pSlot.TailAt) ^ pSlot.Tail[0]) & pSlot.TailMask[0]) |
+            ((WireJsonLoad8(pKey + pSlot.TailAt + 8) ^ pSlot.Tail[1]) & pSlot.TailMask[1]);
+    if (diff != 0) return false;
+#endif
+    // The length matched with the first bytes; a longer name has a middle to compare.
+    if (pSlot.TailAt > WIRE_JSON_KEY_BYTES) [[unlikely]] {
+        const auto* name = reinterpret_cast<const unsigned char*>(pSlot.Name);
+        for (size_t at = WIRE_JSON_KEY_BYTES; at < pSlot.TailAt; ++at)
+            if (pKey[at] != name[at - WIRE_JSON_KEY_PREFIX]) return false;
     }
     return true;
 }
@@ -602,11 +616,12 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
         seen[index >> 6] |= bit;
         if (type == 'n') continue;
         void* field = base + slot.Offset;
-        if (slot.Kind == SlotKind::Text && type == '"') [[likely]] {  // most members
+        // Most members; bitwise tests, so that the kind and type make one branch, not two.
+        if ((slot.Kind == SlotKind::Text) & (type == '"')) [[likely]] {
             const unsigned char* text = strings + (valueWord & WIRE_JSON_PAYLOAD);
             uint32_t length;
             std::memcpy(&length, text, sizeof length);
-            if (length == 0 && slot.EmptyDefault) continue;  // already so
+            if ((length == 0) & slot.EmptyDefault) continue;  // already so
             static_cast<std::string*>(field)->assign(reinterpret_cast<const char*>(text + sizeof length), length);
             continue;
         }

@@ -158,11 +158,11 @@ constexpr SlotKind SlotKindOf() {
 // the other kinds, its reader. Members of type any are matched but never read.
 struct FieldSlot {
     // The name in the form the fast reader meets it (filled by PrepareKey, its layout is the
-    // reader's business): most names match on its first and last 16 bytes alone.
-    uint64_t Key[2];
-    uint64_t Mask[2];
-    uint64_t Tail[2];
-    uint64_t TailMask[2];
+    // reader's business): names of up to 60 bytes match on these words alone.
+    alignas(16) uint64_t Key[6];
+    alignas(16) uint64_t Mask[6];
+    alignas(16) uint64_t Tail[2];
+    alignas(16) uint64_t TailMask[2];
     uint32_t TailAt;
     const char* Name;
     uint32_t Length;
