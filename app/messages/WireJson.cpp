@@ -399,9 +399,11 @@ inline bool WireJsonIsSlot(const FieldSlot& pSlot, const unsigned char* pKey) {
         return _mm_and_si128(_mm_xor_si128(key, *reinterpret_cast<const __m128i*>(pWords)),
                              *reinterpret_cast<const __m128i*>(pMask));
     };
-    __m128i diff = _mm_or_si128(_mm_or_si128(block(0, pSlot.Key, pSlot.Mask), block(16, pSlot.Key + 2, pSlot.Mask + 2)),
-                                _mm_or_si128(block(32, pSlot.Key + 4, pSlot.Mask + 4),
-                                             block(pSlot.TailAt, pSlot.Tail, pSlot.TailMask)));
+    __m128i diff = _mm_or_si128(block(0, pSlot.Key, pSlot.Mask), block(pSlot.TailAt, pSlot.Tail, pSlot.TailMask));
+    if (pSlot.TailAt > 16) {  // the middle of a name of over 28 bytes
+        diff = _mm_or_si128(diff, block(16, pSlot.Key + 2, pSlot.Mask + 2));
+        if (pSlot.TailAt > 32) diff = _mm_or_si128(diff, block(32, pSlot.Key + 4, pSlot.Mask + 4));
+    }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF) return false;
 #else
     uint64_t diff = 0;
@@ -536,6 +538,11 @@ simdjson::dom::parser& WireJsonReader() {
 }  // namespace
 
 void PrepareKey(FieldSlot& pSlot) {
+    if (!pSlot.Name) {  // no text's length is 2^32 - 1
+        pSlot = FieldSlot{};
+        pSlot.Key[0] = pSlot.Mask[0] = 0xFFFFFFFF;
+        return;
+    }
     size_t bytes = pSlot.Length + WIRE_JSON_KEY_PREFIX;
     std::vector<unsigned char> form(std::max(bytes, WIRE_JSON_KEY_BYTES), 0);
     std::memcpy(form.data(), &pSlot.Length, WIRE_JSON_KEY_PREFIX);
@@ -561,6 +568,30 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The slot a member's name is, from the one after pNext's predecessor (records are written in
+// field order) or else any; WIRE_JSON_NO_SLOT for a name not the record's.
+inline size_t WireJsonSlotOf(const FieldTable& pTable, const unsigned char* pKey, size_t pNext) {
+    if (WireJsonIsSlot(pTable.Slots[pNext], pKey)) [[likely]]
+        return pNext;
+    return WireJsonScanSlots(pTable, pKey);
+}
+
+// The slots (not of type any) that the members from pFirst to pStop on the tape are.
+[[gnu::noinline]] void WireJsonSlotsSeen(const uint64_t* pTape, const unsigned char* pStrings, const FieldTable& pTable,
+                                         size_t pFirst, size_t pStop, uint64_t pSeen[2]) {
+    size_t next = 0;
+    for (size_t i = pFirst; i < pStop; i = WireJsonAfter(pTape, i + 1)) {
+        size_t index = WireJsonSlotOf(pTable, pStrings + (pTape[i] & WIRE_JSON_PAYLOAD), next);
+        if (index == WIRE_JSON_NO_SLOT) continue;
+        next = index + 1;
+        if (pTable.Slots[index].Kind != SlotKind::Any) pSeen[index >> 6] |= uint64_t{1} << (index & 63);
+    }
+}
+
+}  // namespace
+
 bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable, ReadContext& pCtx,
                     size_t* pMatched) {
     const uint64_t* tape = pValue.Tape;
@@ -571,80 +602,87 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
         pCtx.Retry = true;
         return true;
     }
-    const FieldSlot* slots = pTable.Slots;
-    const size_t count = pTable.Count;
-    // The slots read so far; none at or past 'high' was, so a text in field order never looks.
+    // A member given twice counts by its last value in the reference reader: while the members
+    // come in field order (each past 'high'), none can be; after the first that does not, the
+    // slots read are kept in 'seen'. Few values stay live in the loop, so that they stay in
+    // registers across its calls.
+    const FieldSlot* next = pTable.Slots;
+    const FieldSlot* high = pTable.Slots;
+    bool keepSeen = false;
     uint64_t seen[2] = {0, 0};
-    size_t high = 0;
     auto* base = static_cast<unsigned char*>(pRecord);
-    size_t end = static_cast<uint32_t>(word) - 1;  // the closing word
-    size_t next = 0, matched = 0;
-    for (size_t i = pValue.Index + 1; i < end;) {
-        const unsigned char* key = strings + (tape[i] & WIRE_JSON_PAYLOAD);
-        const size_t at = i + 1;  // the value
-        const uint64_t valueWord = tape[at];
+    const uint64_t* first = tape + pValue.Index + 1;
+    const uint64_t* end = tape + (static_cast<uint32_t>(word) - 1);  // the closing word
+    for (const uint64_t* p = first; p < end;) {
+        const uint64_t* member = p;
+        const unsigned char* key = strings + (p[0] & WIRE_JSON_PAYLOAD);
+        const uint64_t valueWord = p[1];
         const char type = static_cast<char>(valueWord >> 56);
         // Branches, not a lookup: the next member's loads need not wait for this value's word.
         if (type == '"') [[likely]]
-            i = at + 1;
+            p += 2;
         else if (type == 'l' || type == 'u' || type == 'd')
-            i = at + 2;
+            p += 3;
         else if (type == '{' || type == '[')
-            i = static_cast<uint32_t>(valueWord);
+            p = tape + static_cast<uint32_t>(valueWord);
         else
-            i = at + 1;
-        // Records are written in field order, so the member after the last one is tried first.
-        size_t index = next;
-        if (index >= count || !WireJsonIsSlot(slots[index], key)) [[unlikely]] {
-            index = WireJsonScanSlots(pTable, key);
+            p += 2;
+        const FieldSlot* slot = next;
+        if (!WireJsonIsSlot(*slot, key)) [[unlikely]] {
+            size_t index = WireJsonScanSlots(pTable, key);
             if (index == WIRE_JSON_NO_SLOT) continue;
+            slot = pTable.Slots + index;
         }
-        ++matched;
-        next = index + 1;
-        const FieldSlot& slot = slots[index];
-        if (slot.Kind == SlotKind::Any) continue;  // never read
-        // A member given twice counts by its last value in the reference reader.
-        uint64_t bit = uint64_t{1} << (index & 63);
-        if (index < high) [[unlikely]] {
+        next = slot + 1;
+        if (slot < high || keepSeen) [[unlikely]] {
+            if (slot->Kind == SlotKind::Any) continue;  // never read
+            if (!keepSeen) {
+                WireJsonSlotsSeen(tape, strings, pTable, static_cast<size_t>(first - tape),
+                                  static_cast<size_t>(member - tape), seen);
+                keepSeen = true;
+            }
+            size_t index = static_cast<size_t>(slot - pTable.Slots);
+            uint64_t bit = uint64_t{1} << (index & 63);
             if (seen[index >> 6] & bit) {
                 pCtx.Retry = true;
                 break;
             }
-        } else {
-            high = index + 1;
+            seen[index >> 6] |= bit;
         }
-        seen[index >> 6] |= bit;
-        if (type == 'n') continue;
-        void* field = base + slot.Offset;
+        if (slot >= high) high = slot + 1;
+        void* field = base + slot->Offset;
         // Most members; bitwise tests, so that the kind and type make one branch, not two.
-        if ((slot.Kind == SlotKind::Text) & (type == '"')) [[likely]] {
+        if ((slot->Kind == SlotKind::Text) & (type == '"')) [[likely]] {
             const unsigned char* text = strings + (valueWord & WIRE_JSON_PAYLOAD);
             uint32_t length;
             std::memcpy(&length, text, sizeof length);
-            if ((length == 0) & slot.EmptyDefault) continue;  // already so
+            if ((length == 0) & slot->EmptyDefault) continue;  // already so
             static_cast<std::string*>(field)->assign(reinterpret_cast<const char*>(text + sizeof length), length);
             continue;
         }
+        if (slot->Kind == SlotKind::Any || type == 'n') continue;  // never read; null leaves the default
         if (type == 'l') {
             int64_t v;
-            std::memcpy(&v, &tape[at + 1], sizeof v);
-            if (slot.Kind == SlotKind::Int32 && v >= std::numeric_limits<int32_t>::min() &&
+            std::memcpy(&v, member + 2, sizeof v);
+            if (slot->Kind == SlotKind::Int32 && v >= std::numeric_limits<int32_t>::min() &&
                 v <= std::numeric_limits<int32_t>::max()) {
                 *static_cast<int32_t*>(field) = static_cast<int32_t>(v);
                 continue;
             }
-            if (slot.Kind == SlotKind::Int64) {
+            if (slot->Kind == SlotKind::Int64) {
                 *static_cast<int64_t*>(field) = v;
                 continue;
             }
-        } else if ((type == 't' || type == 'f') && slot.Kind == SlotKind::Flag) {
+        } else if ((type == 't' || type == 'f') && slot->Kind == SlotKind::Flag) {
             *static_cast<bool*>(field) = type == 't';
             continue;
         }
-        if (!WireJsonReadOther(slot, field, Node{tape, strings, at}, pCtx)) pCtx.FastWrongType();
+        if (!WireJsonReadOther(*slot, field, Node{tape, strings, static_cast<size_t>(member + 1 - tape)}, pCtx))
+            pCtx.FastWrongType();
         if (pCtx.Retry) break;
     }
-    if (pMatched) *pMatched += matched;
+    // Every member matched moves 'high' past its slot, or finds it there already.
+    if (pMatched && high != pTable.Slots) ++*pMatched;
     return true;
 }
 

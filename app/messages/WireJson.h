@@ -173,9 +173,11 @@ struct FieldSlot {
     bool (*ReadRef)(void* pField, const RefNode& pValue, ReadContext& pCtx);
 };
 
-// Fills the slot's Key, Mask, Tail, TailMask and TailAt from its Name and Length.
+// Fills the slot's Key, Mask, Tail, TailMask and TailAt from its Name and Length (without a Name:
+// so that no name matches it).
 void PrepareKey(FieldSlot& pSlot);
 
+// Slots[Count] is one that no name matches, so that the reader may try the slot after the last.
 struct FieldTable {
     const FieldSlot* Slots;
     size_t Count;
@@ -185,7 +187,7 @@ template <class T>
 const FieldTable& FieldTableOf();
 
 // Reads the object pValue into pRecord (false when it is not an object). pMatched, when given,
-// counts the members whose name is one of the record's. A member seen twice sets pCtx.Retry.
+// is raised when some member's name is one of the record's. A member seen twice sets pCtx.Retry.
 bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable, ReadContext& pCtx,
                     size_t* pMatched = nullptr);
 // Calls pItem for each element of the array pValue (with null for a null element) after pStart
@@ -324,7 +326,10 @@ struct FieldTableStore {
             PrepareKey(slot);
             Slots.push_back(slot);
         });
-        Table = {Slots.data(), Slots.size()};
+        FieldSlot end{};  // no name matches it (see FieldTable)
+        PrepareKey(end);
+        Slots.push_back(end);
+        Table = {Slots.data(), Slots.size() - 1};
     }
 };
 
