@@ -603,12 +603,12 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
         return true;
     }
     // A member given twice counts by its last value in the reference reader: while the members
-    // come in field order (each past 'high'), none can be; after the first that does not, the
-    // slots read are kept in 'seen'. Few values stay live in the loop, so that they stay in
-    // registers across its calls.
+    // come in field order (each past 'high'), none can be; from the first that does not on, the
+    // slots read are kept in 'seen' and 'high' stays past them all. Few values stay live in the
+    // loop, so that they stay in registers across its calls.
     const FieldSlot* next = pTable.Slots;
     const FieldSlot* high = pTable.Slots;
-    bool keepSeen = false;
+    const FieldSlot* const keepSeen = pTable.Slots + pTable.Count + 1;
     uint64_t seen[2] = {0, 0};
     auto* base = static_cast<unsigned char*>(pRecord);
     const uint64_t* first = tape + pValue.Index + 1;
@@ -634,12 +634,12 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
             slot = pTable.Slots + index;
         }
         next = slot + 1;
-        if (slot < high || keepSeen) [[unlikely]] {
+        if (slot < high) [[unlikely]] {
             if (slot->Kind == SlotKind::Any) continue;  // never read
-            if (!keepSeen) {
+            if (high != keepSeen) {
                 WireJsonSlotsSeen(tape, strings, pTable, static_cast<size_t>(first - tape),
                                   static_cast<size_t>(member - tape), seen);
-                keepSeen = true;
+                high = keepSeen;
             }
             size_t index = static_cast<size_t>(slot - pTable.Slots);
             uint64_t bit = uint64_t{1} << (index & 63);
@@ -648,8 +648,9 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
                 break;
             }
             seen[index >> 6] |= bit;
+        } else {
+            high = slot + 1;
         }
-        if (slot >= high) high = slot + 1;
         void* field = base + slot->Offset;
         // Most members; bitwise tests, so that the kind and type make one branch, not two.
         if ((slot->Kind == SlotKind::Text) & (type == '"')) [[likely]] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/messages/Messages.h"
 
@@ -35,6 +36,58 @@ TEST(WireText, MembersGivenTwiceCountByTheLastValue) {
     ASSERT_TRUE(v.FromJson(R"({"Responses":[{"Code":1,"Code":2}]})"));
     ASSERT_TRUE(v.Responses);
     EXPECT_EQ((*v.Responses)[0].Code, 2);
+}
+
+TEST(WireText, MembersInAnyOrderWithOthersBetween) {
+    struct Case {
+        const char* Text;
+        int32_t Balance;
+        int32_t Earned;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {R"({"message":"m","earned_alltime":3,"balance":4})", 4, 3, "m"},
+        {R"({"x":1,"earned_alltime":3,"y":[2],"balance":4,"z":{}})", 4, 3, ""},
+        {R"({"earned_alltime":3,"balance":4,"earned_alltime":5})", 4, 5, ""},
+        {R"({"message":"a","balance":1,"message":"b","earned_alltime":2})", 1, 2, "b"},
+        {R"({"balance":null,"message":"m","balance":2})", 2, 0, "m"},
+        {R"({"submitted":true,"balance":1,"earned_alltime":2,"message":"m","balance":3})", 3, 2, "m"},
+    };
+    for (const auto& c : cases) {
+        TokenCreditResponse credit;
+        ASSERT_TRUE(credit.FromJson(c.Text)) << c.Text;
+        EXPECT_EQ(credit.balance, c.Balance) << c.Text;
+        EXPECT_EQ(credit.earned_alltime, c.Earned) << c.Text;
+        EXPECT_EQ(credit.message, c.Message) << c.Text;
+    }
+    // Members of type any, given twice and out of order, are still never read.
+    QelAppData app;
+    ASSERT_TRUE(app.FromJson(R"({"faq":"f","metaActions":[1],"appId":"a","metaActions":2})", ReadMode::Strict));
+    EXPECT_EQ(app.appId, "a");
+    EXPECT_EQ(app.faq, "f");
+    EXPECT_TRUE(app.metaActions.Empty());
+}
+
+TEST(WireText, MembersAreMatchedByTheirWholeName) {
+    // A name one byte off anywhere (or one byte shorter or longer) is some other member.
+    const std::string longName = "fail_over_to_interstitial_if_play_limit_exceeded_a";
+    std::vector<std::string> others = {longName.substr(0, longName.size() - 1), longName + "a", "type_", "typ",
+                                       "Type"};
+    for (size_t at = 0; at < longName.size(); ++at) {
+        std::string other = longName;
+        other[at] = 'X';
+        others.push_back(other);
+    }
+    for (const auto& name : others) {
+        QelAction action;
+        ASSERT_TRUE(action.FromJson("{\"" + name + "\":\"v\"}")) << name;
+        EXPECT_EQ(action.fail_over_to_interstitial_if_play_limit_exceeded_a, "") << name;
+        EXPECT_EQ(action.type, "") << name;
+    }
+    QelAction action;
+    ASSERT_TRUE(action.FromJson("{\"type\":\"t\",\"" + longName + "\":\"v\"}"));
+    EXPECT_EQ(action.fail_over_to_interstitial_if_play_limit_exceeded_a, "v");
+    EXPECT_EQ(action.type, "t");
 }
 
 TEST(WireText, TextsBeyondPlainJson) {
