@@ -20,7 +20,7 @@ class AtlasBuilder {
 public:
     static constexpr int PADDING = 2;
     static constexpr int MAX_PAGE_SIZE = 2048;
-    static constexpr int SHARED_PAGE_SIZE = 256;  // of the pages that several sprites share
+    static constexpr int SHARED_PAGE_SIZE = 512;  // of the pages that several sprites share
 
     explicit AtlasBuilder(std::string pName) : _name(std::move(pName)) {}
 
