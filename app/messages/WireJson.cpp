@@ -386,9 +386,9 @@ T WireJsonNumberAt(const Node& pNode) {
 }
 
 // A name on the tape is a 32-bit length followed by its bytes: a slot holds the first 48 bytes of
-// that form (the mask keeps those that are the name's) and the last 16, so that one pass of
-// compares, with no branch on the name's length, checks the length and the bytes of most names.
-// The string buffer has room to read 64 bytes past the start of any of its texts.
+// that form (the mask keeps those that are the name's) and the last 16, so that a few masked
+// compares check the length and the bytes of a name of up to 60 bytes. The string buffer has
+// room to read 64 bytes past the start of any of its texts.
 constexpr size_t WIRE_JSON_KEY_PREFIX = sizeof(uint32_t);
 constexpr size_t WIRE_JSON_KEY_BYTES = 48;
 

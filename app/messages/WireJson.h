@@ -173,8 +173,8 @@ struct FieldSlot {
     bool (*ReadRef)(void* pField, const RefNode& pValue, ReadContext& pCtx);
 };
 
-// Fills the slot's Key, Mask, Tail, TailMask and TailAt from its Name and Length (without a Name:
-// so that no name matches it).
+// Fills the slot's Key, Mask, Tail, TailMask and TailAt from its Name and Length; a slot without
+// a Name gets a form that no name matches.
 void PrepareKey(FieldSlot& pSlot);
 
 // Slots[Count] is one that no name matches, so that the reader may try the slot after the last.
