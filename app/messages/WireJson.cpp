@@ -399,7 +399,8 @@ inline bool WireJsonIsSlot(const FieldSlot& pSlot, const unsigned char* pKey) {
         return _mm_and_si128(_mm_xor_si128(key, *reinterpret_cast<const __m128i*>(pWords)),
                              *reinterpret_cast<const __m128i*>(pMask));
     };
-    __m128i diff = _mm_or_si128(block(0, pSlot.Key, pSlot.Mask), block(pSlot.TailAt, pSlot.Tail, pSlot.TailMask));
+    __m128i diff =
+        _mm_or_si128(block(0, pSlot.Key, pSlot.Mask), block(pSlot.TailAt, pSlot.Tail, pSlot.TailMask));
     if (pSlot.TailAt > 16) {  // the middle of a name of over 28 bytes
         diff = _mm_or_si128(diff, block(16, pSlot.Key + 2, pSlot.Mask + 2));
         if (pSlot.TailAt > 32) diff = _mm_or_si128(diff, block(32, pSlot.Key + 4, pSlot.Mask + 4));
@@ -407,7 +408,8 @@ inline bool WireJsonIsSlot(const FieldSlot& pSlot, const unsigned char* pKey) {
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF) return false;
 #else
     uint64_t diff = 0;
-    for (size_t w = 0; w < WIRE_JSON_KEY_BYTES / 8; ++w) diff |= (WireJsonLoad8(pKey + 8 * w) ^ pSlot.Key[w]) & pSlot.Mask[w];
+    for (size_t w = 0; w < WIRE_JSON_KEY_BYTES / 8; ++w)
+        diff |= (WireJsonLoad8(pKey + 8 * w) ^ pSlot.Key[w]) & pSlot.Mask[w];
     diff |= ((WireJsonLoad8(pKey + pSlot.TailAt) ^ pSlot.Tail[0]) & pSlot.TailMask[0]) |
             ((WireJsonLoad8(pKey + pSlot.TailAt + 8) ^ pSlot.Tail[1]) & pSlot.TailMask[1]);
     if (diff != 0) return false;
@@ -562,8 +564,10 @@ namespace {
 
 // The pairs of kind and type that the object reader does not take in place: false when the
 // member has the wrong type.
-[[gnu::noinline]] bool WireJsonReadOther(const FieldSlot& pSlot, void* pField, const Node& pValue, ReadContext& pCtx) {
-    return pSlot.Kind == SlotKind::Other ? pSlot.Read(pField, pValue, pCtx) : WireJsonReadSlot(pSlot, pField, pValue, pCtx);
+[[gnu::noinline]] bool WireJsonReadOther(const FieldSlot& pSlot, void* pField, const Node& pValue,
+                                         ReadContext& pCtx) {
+    return pSlot.Kind == SlotKind::Other ? pSlot.Read(pField, pValue, pCtx)
+                                         : WireJsonReadSlot(pSlot, pField, pValue, pCtx);
 }
 
 }  // namespace
@@ -579,8 +583,9 @@ inline size_t WireJsonSlotOf(const FieldTable& pTable, const unsigned char* pKey
 }
 
 // The slots (not of type any) that the members from pFirst to pStop on the tape are.
-[[gnu::noinline]] void WireJsonSlotsSeen(const uint64_t* pTape, const unsigned char* pStrings, const FieldTable& pTable,
-                                         size_t pFirst, size_t pStop, uint64_t pSeen[2]) {
+[[gnu::noinline]] void WireJsonSlotsSeen(const uint64_t* pTape, const unsigned char* pStrings,
+                                         const FieldTable& pTable, size_t pFirst, size_t pStop,
+                                         uint64_t pSeen[2]) {
     size_t next = 0;
     for (size_t i = pFirst; i < pStop; i = WireJsonAfter(pTape, i + 1)) {
         size_t index = WireJsonSlotOf(pTable, pStrings + (pTape[i] & WIRE_JSON_PAYLOAD), next);
@@ -658,7 +663,8 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
             uint32_t length;
             std::memcpy(&length, text, sizeof length);
             if ((length == 0) & slot->EmptyDefault) continue;  // already so
-            static_cast<std::string*>(field)->assign(reinterpret_cast<const char*>(text + sizeof length), length);
+            static_cast<std::string*>(field)->assign(reinterpret_cast<const char*>(text + sizeof length),
+                                                     length);
             continue;
         }
         if (slot->Kind == SlotKind::Any || type == 'n') continue;  // never read; null leaves the default
@@ -678,7 +684,8 @@ bool ReadObjectNode(const Node& pValue, void* pRecord, const FieldTable& pTable,
             *static_cast<bool*>(field) = type == 't';
             continue;
         }
-        if (!WireJsonReadOther(*slot, field, Node{tape, strings, static_cast<size_t>(member + 1 - tape)}, pCtx))
+        if (!WireJsonReadOther(*slot, field, Node{tape, strings, static_cast<size_t>(member + 1 - tape)},
+                               pCtx))
             pCtx.FastWrongType();
         if (pCtx.Retry) break;
     }

@@ -62,7 +62,8 @@ TEST(WireText, MembersInAnyOrderWithOthersBetween) {
     }
     // Members of type any, given twice and out of order, are still never read.
     QelAppData app;
-    ASSERT_TRUE(app.FromJson(R"({"faq":"f","metaActions":[1],"appId":"a","metaActions":2})", ReadMode::Strict));
+    ASSERT_TRUE(
+        app.FromJson(R"({"faq":"f","metaActions":[1],"appId":"a","metaActions":2})", ReadMode::Strict));
     EXPECT_EQ(app.appId, "a");
     EXPECT_EQ(app.faq, "f");
     EXPECT_TRUE(app.metaActions.Empty());
@@ -71,8 +72,8 @@ TEST(WireText, MembersInAnyOrderWithOthersBetween) {
 TEST(WireText, MembersAreMatchedByTheirWholeName) {
     // A name one byte off anywhere (or one byte shorter or longer) is some other member.
     const std::string longName = "fail_over_to_interstitial_if_play_limit_exceeded_a";
-    std::vector<std::string> others = {longName.substr(0, longName.size() - 1), longName + "a", "type_", "typ",
-                                       "Type"};
+    std::vector<std::string> others = {longName.substr(0, longName.size() - 1), longName + "a", "type_",
+                                       "typ", "Type"};
     for (size_t at = 0; at < longName.size(); ++at) {
         std::string other = longName;
         other[at] = 'X';
