@@ -1,5 +1,9 @@
 #include "engine/assets/AssetBundle.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -55,29 +59,48 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t> pB
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& pPath, std::string* pError) {
-    auto bytes = AtomicFile::Read(pPath);
-    if (!bytes) {
-        SetError(pError, "bundle file not found: " + pPath);
-        return nullptr;
-    }
+    std::shared_ptr<AssetBundle> bundle(new AssetBundle());
     std::string why;
-    auto bundle = LoadFromMemory(std::move(*bytes), &why);
-    if (!bundle) SetError(pError, pPath + ": " + why);
-    return bundle;
+    if (bundle->OpenMapped(pPath, &why)) return bundle;
+    SetError(pError, why);
+    return nullptr;
+}
+
+bool AssetBundle::OpenMapped(const std::string& pPath, std::string* pError) {
+    int fd = ::open(pPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return SetError(pError, "bundle file not found: " + pPath);
+    }
+    size_t size = static_cast<size_t>(info.st_size);
+    void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (size == 0) return SetError(pError, pPath + ": not a bundle: the data is empty");
+    if (mapped == MAP_FAILED) return SetError(pError, "cannot read " + pPath);
+    _mapped = mapped;
+    _mappedSize = size;
+    std::string why;
+    if (OpenArchive(static_cast<const uint8_t*>(mapped), size, &why)) return true;
+    return SetError(pError, pPath + ": " + why);
 }
 
 bool AssetBundle::Open(std::vector<uint8_t> pBytes, std::string* pError) {
     _bytes = std::move(pBytes);
     if (_bytes.empty()) return SetError(pError, "not a bundle: the data is empty");
+    return OpenArchive(_bytes.data(), _bytes.size(), pError);
+}
+
+bool AssetBundle::OpenArchive(const uint8_t* pData, size_t pSize, std::string* pError) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(_bytes.data(), _bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(pData, pSize, 0, &error);
     zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
     if (!archive) {
         if (source) zip_source_free(source);
         std::string why = zip_error_strerror(&error);
         zip_error_fini(&error);
-        _bytes.clear();
+        Unload(true);
         return SetError(pError, "not a bundle: " + why);
     }
     _archive = archive;
@@ -136,6 +159,9 @@ void AssetBundle::Unload(bool pUnloadAllLoadedObjects) {
     _archive = nullptr;
     _bytes.clear();
     _bytes.shrink_to_fit();
+    if (_mapped) ::munmap(_mapped, _mappedSize);
+    _mapped = nullptr;
+    _mappedSize = 0;
     _assets.clear();
     _atlases.clear();
 }

@@ -25,6 +25,9 @@ public:
     // the bytes are no zip archive, the manifest is missing or broken, or a listed asset or
     // atlas is missing or broken.
     static std::shared_ptr<AssetBundle> LoadFromMemory(std::vector<uint8_t> pBytes, std::string* pError);
+    // The file is mapped, not read: only the entries taken from it are ever brought into memory
+    // (a bundle's unused pages and clips stay on disk), and they are the page cache's, not copies.
+    // Bundle files are replaced by renaming a new file over them, so a mapped one never changes.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& pPath, std::string* pError);
 
     std::string Name() const { return _name; }
@@ -47,11 +50,15 @@ public:
 private:
     AssetBundle() = default;
     bool Open(std::vector<uint8_t> pBytes, std::string* pError);
+    bool OpenMapped(const std::string& pPath, std::string* pError);
+    bool OpenArchive(const uint8_t* pData, size_t pSize, std::string* pError);
     std::optional<std::string> Resolve(const std::string& pName) const;
     std::optional<std::vector<uint8_t>> ReadEntry(const std::string& pEntry, std::string* pError) const;
 
     std::string _name;
-    std::vector<uint8_t> _bytes;  // the archive reads from here
+    std::vector<uint8_t> _bytes;  // the archive reads from here, or from the mapping
+    void* _mapped = nullptr;
+    size_t _mappedSize = 0;
     void* _archive = nullptr;
     std::vector<std::string> _assets;
     std::map<std::string, std::shared_ptr<const SpriteAtlas>> _atlases;

@@ -1,24 +1,12 @@
 #include "engine/assets/AsyncFileLoad.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
-#include <vector>
 
 #include "engine/assets/AssetBundle.h"
 
 namespace Engine {
-namespace {
-
-constexpr size_t CHUNK = 256 * 1024;
-// Reading is most of the work; opening the bundle takes the rest.
-constexpr float READ_SHARE = 0.9f;
-
-}  // namespace
-
 std::shared_ptr<AsyncFileLoad> AsyncFileLoad::Start(const std::string& pPath) {
     std::shared_ptr<AsyncFileLoad> load(new AsyncFileLoad(pPath));
     try {
@@ -35,13 +23,19 @@ AsyncFileLoad::~AsyncFileLoad() {
 }
 
 float AsyncFileLoad::Progress() const {
-    return IsDone() ? 1.0f : _progress.load();
+    return IsDone() ? 1.0f : 0.0f;
 }
 
 std::shared_ptr<AssetBundle> AsyncFileLoad::Bundle() const {
     if (!IsDone()) return nullptr;
     std::lock_guard<std::mutex> lock(_mutex);
     return _bundle;
+}
+
+bool AsyncFileLoad::FileRead() const {
+    if (!IsDone()) return false;
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _fileRead;
 }
 
 std::string AsyncFileLoad::Error() const {
@@ -53,41 +47,22 @@ std::string AsyncFileLoad::Error() const {
 void AsyncFileLoad::Run() {
     std::string error;
     std::shared_ptr<AssetBundle> bundle;
-    int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    bool fileRead = false;
+    if (_cancel) {
+        error = "cancelled";
+    } else if (::stat(_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         error = "bundle file not found: " + _path;
     } else {
-        std::vector<uint8_t> bytes;
-        bytes.reserve(static_cast<size_t>(info.st_size));
-        std::vector<uint8_t> chunk(CHUNK);
-        for (;;) {
-            if (_cancel) {
-                error = "cancelled";
-                break;
-            }
-            ssize_t got = ::read(fd, chunk.data(), chunk.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                error = "cannot read " + _path;
-                break;
-            }
-            if (got == 0) break;
-            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-            if (info.st_size > 0)
-                _progress = READ_SHARE * std::min(1.0f, float(double(bytes.size()) / double(info.st_size)));
-        }
-        if (error.empty()) {
-            std::string why;
-            bundle = AssetBundle::LoadFromMemory(std::move(bytes), &why);
-            if (!bundle) error = _path + ": " + why;
-        }
+        // Mapped, not read: opening costs the archive's directory and tables, not the file.
+        fileRead = true;
+        bundle = AssetBundle::LoadFromFile(_path, &error);
     }
-    if (fd >= 0) ::close(fd);
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _bundle = std::move(bundle);
         _error = std::move(error);
+        _fileRead = fileRead;
     }
     _done.store(true, std::memory_order_release);
 }

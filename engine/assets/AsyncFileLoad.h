@@ -1,7 +1,7 @@
 #pragma once
-// Loads a bundle file without holding up frames: a worker thread reads the file in chunks and
-// opens the bundle; the main thread polls IsDone and Progress. Nothing needs updating per frame.
-// Dropping the last handle cancels the read and waits for the worker (at most one chunk).
+// Loads a bundle file without holding up frames: a worker thread maps the file and opens the
+// bundle; the main thread polls IsDone and Progress. Nothing needs updating per frame. Dropping
+// the last handle waits for the worker (one bundle's opening at most).
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -20,12 +20,14 @@ public:
     AsyncFileLoad& operator=(const AsyncFileLoad&) = delete;
 
     bool IsDone() const { return _done.load(std::memory_order_acquire); }
-    // 0..1; 1 once done, with or without a bundle.
+    // 0 while running, 1 once done, with or without a bundle.
     float Progress() const;
     // Null until done, and when the file is missing or no valid bundle.
     std::shared_ptr<AssetBundle> Bundle() const;
     // Why there is no bundle; "" while running and on success.
     std::string Error() const;
+    // Whether the file was there to read: when it was, an Error is about its bytes, not the file.
+    bool FileRead() const;
     const std::string& Path() const { return _path; }
 
 private:
@@ -36,10 +38,10 @@ private:
     std::thread _worker;
     std::atomic<bool> _done{false};
     std::atomic<bool> _cancel{false};
-    std::atomic<float> _progress{0.0f};
     mutable std::mutex _mutex;
     std::shared_ptr<AssetBundle> _bundle;
     std::string _error;
+    bool _fileRead = false;
 };
 
 }  // namespace Engine

@@ -42,6 +42,30 @@ std::string UrlKey(const std::string& pUrl) {
     return text;
 }
 
+// The path of a file:// address ("file:///a/b%20c.bundle" -> "/a/b c.bundle"); "" for an
+// address this does not open itself (another host, a query), which goes to the web request
+// system instead.
+std::string DownloadCacheLocalPath(const std::string& pUrl) {
+    std::string rest = pUrl.substr(pUrl.find("://") + 3);
+    if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
+    if (rest.empty() || rest[0] != '/' || rest.find_first_of("?#") != std::string::npos) return "";
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(rest[i + 2])))
+            return "";
+        char code = static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+        if (code == '\0') return "";
+        path += code;
+        i += 2;
+    }
+    return path;
+}
+
 void RemoveOtherVersions(const std::string& pKeep) {
     std::error_code error;
     fs::path keep(pKeep);
@@ -69,6 +93,14 @@ void CachedDownload::Advance() const {
     if (_diskLoad) {
         if (!_diskLoad->IsDone()) return;
         _bundle = _diskLoad->Bundle();
+        if (_localFile) {
+            // As a transfer would have it: a file that is not there is an error, bytes that are
+            // no bundle a bundle error.
+            if (!_bundle) (_diskLoad->FileRead() ? _bundleError : _error) = _diskLoad->Error();
+            _diskLoad.reset();
+            _done = true;
+            return;
+        }
         _diskLoad.reset();
         if (_bundle) {
             _fromCache = true;
@@ -185,10 +217,15 @@ std::shared_ptr<CachedDownload> DownloadCache::Load(const std::string& pUrl, int
         }
         download->_cacheFile = CacheFile(pUrl, pVersion);
     }
-    if (IsCached(pUrl, pVersion) && !download->_cacheFile.empty())
+    std::string localPath = SchemeOf(pUrl) == "file" ? DownloadCacheLocalPath(pUrl) : "";
+    if (!localPath.empty()) {
+        download->_localFile = true;
+        download->_diskLoad = AsyncFileLoad::Start(localPath);
+    } else if (IsCached(pUrl, pVersion) && !download->_cacheFile.empty()) {
         download->_diskLoad = AsyncFileLoad::Start(download->_cacheFile);
-    else
+    } else {
         download->StartRequest();
+    }
     return download;
 }
 

@@ -196,6 +196,25 @@ TEST_F(DownloadCacheTest, LocalFilesAreReadFreshEveryTime) {
     EXPECT_NE(missing->Error(), "");
 }
 
+TEST_F(DownloadCacheTest, LocalFilesAreFoundByTheirEscapedPathAndTellMissingFromDamaged) {
+    std::string path = _folder.File("Streaming Assets/common.bundle");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    QelTest::TempFolder::Write(path, QelTest::AsText(QelTest::SampleBundle("common", "spaced")));
+    std::string escaped = path;
+    escaped.replace(escaped.find(' '), 1, "%20");
+    auto spaced = LoadNow("file://" + escaped, 1);
+    EXPECT_EQ(spaced->Error(), "");
+    EXPECT_EQ(spaced->Progress(), 1.0f);
+    ASSERT_TRUE(spaced->Bundle());
+    EXPECT_EQ(spaced->Bundle()->LoadText("Hello"), "spaced");
+
+    QelTest::TempFolder::Write(path, "not a zip archive");
+    auto damaged = LoadNow("file://" + escaped, 1);
+    EXPECT_EQ(damaged->Error(), "");
+    EXPECT_FALSE(damaged->Bundle());
+    EXPECT_NE(damaged->BundleError(), "");
+}
+
 TEST_F(DownloadCacheTest, DroppedDownloadStopsItsTransfer) {
     auto download = _cache->Load(Url("/slow.bundle"), 1);
     for (int i = 0; i < 5; ++i) _system->Update();
