@@ -226,6 +226,7 @@ void WorldMapIdle(benchmark::State& pState, int pWidth, int pHeight) {
     std::vector<double> frameUs;
     frameUs.reserve(1 << 20);
     size_t allocations = 0;
+    int64_t inPartBefore = Engine::ActiveRenderer()->FramesDrawnInPart();
     for (auto _ : pState) {
         size_t before = worldmapAllocations;
         auto start = std::chrono::steady_clock::now();
@@ -239,6 +240,9 @@ void WorldMapIdle(benchmark::State& pState, int pWidth, int pHeight) {
     }
     // Above zero: something on the settled map still changes every frame and is drawn again.
     pState.counters["drawn_pct"] = frames ? 100.0 * drawn / static_cast<double>(frames) : 0;
+    // Frames drawn only where they changed (over the last frame's pixels).
+    pState.counters["partial_pct"] =
+        frames ? 100.0 * static_cast<double>(Engine::ActiveRenderer()->FramesDrawnInPart() - inPartBefore) / static_cast<double>(frames) : 0;
     pState.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     pState.counters["p50_us"] = QelBench::Percentile(frameUs, 0.50);
     pState.counters["p99_us"] = QelBench::Percentile(frameUs, 0.99);

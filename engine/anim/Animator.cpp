@@ -242,21 +242,39 @@ void Animator::Advance(double pSeconds) {
 
 bool Animator::RaiseEvents(double pFrom, double pTo, bool pInclusive) {
     const AnimatorState* state = Current();
+    // The names are copied (handlers may change the controller) into lists kept between calls:
+    // a looping clip's events allocate nothing once their names have been seen. A handler that
+    // raises events again meanwhile gets lists of its own.
     std::vector<std::string> due;
-    for (const AnimationEventKey& event : state->clip.events)
-        if ((pInclusive ? event.time >= pFrom : event.time > pFrom) && event.time <= pTo) due.push_back(event.name);
+    due.swap(_dueNames);
+    size_t count = 0;
+    for (const AnimationEventKey& event : state->clip.events) {
+        if (!((pInclusive ? event.time >= pFrom : event.time > pFrom) && event.time <= pTo)) continue;
+        if (count < due.size())
+            due[count] = event.name;
+        else
+            due.push_back(event.name);
+        ++count;
+    }
+    std::vector<std::pair<Weak<Component>, IAnimationEventReceiver*>> receivers;
+    receivers.swap(_dueReceivers);
     uint64_t entries = _entries;
-    for (const std::string& name : due) {
+    bool raised = true;
+    for (size_t i = 0; i < count && raised; ++i) {
+        const std::string& name = due[i];
         _onEvent.Invoke(name);
-        std::vector<std::pair<Weak<Component>, IAnimationEventReceiver*>> receivers;
+        receivers.clear();
         for (auto& component : gameObject()->components())
             if (auto* receiver = dynamic_cast<IAnimationEventReceiver*>(component.get()))
                 receivers.emplace_back(Weak<Component>(component.get()), receiver);
         for (auto& [alive, receiver] : receivers)
             if (alive && alive->isActiveAndEnabled()) receiver->OnAnimationEvent(name);
-        if (_entries != entries) return false;
+        if (_entries != entries) raised = false;
     }
-    return true;
+    receivers.clear();
+    if (receivers.capacity() >= _dueReceivers.capacity()) _dueReceivers.swap(receivers);
+    if (due.capacity() >= _dueNames.capacity()) _dueNames.swap(due);
+    return raised;
 }
 
 }  // namespace Engine

@@ -78,6 +78,8 @@ private:
     std::set<std::string> _triggers;
     UiEvent<const std::string&> _onEvent;
     std::string _pendingState;  // played before waking
+    std::vector<std::string> _dueNames;  // RaiseEvents' lists, kept for the next call
+    std::vector<std::pair<Weak<Component>, IAnimationEventReceiver*>> _dueReceivers;
     float _pendingTime = 0;
     int _state = -1;
     double _time = 0;

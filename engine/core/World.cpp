@@ -59,6 +59,19 @@ std::vector<GameObject*> World::Roots() const {
     return roots;
 }
 
+const std::vector<GameObject*>& World::RootList() const {
+    // Compared rather than invalidated: roots come and go through several paths, and there are few.
+    bool same = _rootList.size() == _sceneRoots.size() + _persistentRoots.size();
+    for (size_t i = 0; same && i < _sceneRoots.size(); ++i) same = _rootList[i] == _sceneRoots[i].get();
+    for (size_t i = 0; same && i < _persistentRoots.size(); ++i) same = _rootList[_sceneRoots.size() + i] == _persistentRoots[i].get();
+    if (!same) {
+        _rootList.clear();
+        for (auto& r : _sceneRoots) _rootList.push_back(r.get());
+        for (auto& r : _persistentRoots) _rootList.push_back(r.get());
+    }
+    return _rootList;
+}
+
 GameObject* World::FindRoot(const std::string& pName) const {
     for (GameObject* r : Roots())
         if (r->name() == pName && !r->IsDestroyed()) return r;

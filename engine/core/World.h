@@ -29,6 +29,9 @@ public:
     // Takes a free object tree as a root of the current scene (waking its components).
     GameObject* AddRoot(std::unique_ptr<GameObject> pObject);
     std::vector<GameObject*> Roots() const;  // scene roots, then persistent roots
+    // The same, kept between calls (valid until the roots change): for the frame's own passes,
+    // which would otherwise allocate a copy every frame. Not for loops that add or take roots.
+    const std::vector<GameObject*>& RootList() const;
     GameObject* FindRoot(const std::string& pName) const;
 
     // Frame phases, run by the main loop.
@@ -54,6 +57,7 @@ private:
     std::vector<Weak<GameObject>> _pendingObjects;
     std::vector<Weak<Component>> _pendingComponents;
     std::vector<Weak<Component>> _scratch;
+    mutable std::vector<GameObject*> _rootList;
     SceneBuilder _sceneBuilder;
     std::map<int, SceneLoadedObserver> _sceneObservers;
     int _nextObserverId = 1;

@@ -9,6 +9,7 @@
 #include "engine/core/UnusedAssets.h"
 #include "engine/render/RenderMetrics.h"
 #include "engine/render/detail/SceneDrawer.h"
+#include "engine/ui/AreaChanges.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiTree.h"
 
@@ -100,24 +101,33 @@ bool Renderer::Render() {
         _lastDrawn = false;
         return false;
     }
-    return RenderRoots(UiTree::RootsInDrawOrder());
+    return RenderRoots(UiTree::DrawOrderRoots());
 }
 
 bool Renderer::RenderRoots(const std::vector<GameObject*>& pRoots) {
     ++_framesRendered;
     _lastDrawn = false;
+    _lastPartial = false;
     if (!_drawer || _width <= 0 || _height <= 0) return false;
     Screen::SetTargetSize(_width, _height);  // marks the scene changed when the mapping moves
     uint64_t changes = GameObject::ChangeCounter();
+    uint64_t areaChanges = AreaChanges::Counter();
     if (Unchanged(pRoots)) return false;
+    // Every mark since the last build an area change: what differs is in the commands.
+    bool inPart = !_invalid && _hasFrame && KeepsFrame() && pRoots == _builtRoots &&
+                  changes - _builtChanges == areaChanges - _builtAreaChanges;
     _drawer->Build(pRoots, Screen::Mapping());
     _builtChanges = changes;
+    _builtAreaChanges = areaChanges;
     _builtRoots = pRoots;
     KeepRects(pRoots);
     uint64_t signature = _drawer->Signature();
     if (!_invalid && _hasFrame && signature == _lastSignature) return false;
-    _drawer->Execute();
+    inPart = inPart && _drawer->ExecuteChanges(static_cast<int64_t>(_width) * _height / 4);
+    if (!inPart) _drawer->Execute();
     Present();
+    _lastPartial = inPart;
+    if (inPart) ++_framesDrawnInPart;
     _lastSignature = signature;
     _hasFrame = true;
     _invalid = false;

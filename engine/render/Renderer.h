@@ -3,7 +3,11 @@
 // Render() builds the frame's drawing from the world and skips the drawing (and, for the window,
 // the present) when it is the same as the last frame's. When the scene's change counter has not
 // moved since the last build and no rectangle was written directly (they are compared with a copy
-// taken at the build), not even the building is done.
+// taken at the build), not even the building is done. When the only marks since then are area
+// changes (AreaChanges) and rectangles, on the same roots, a target that keeps its pixels
+// (offscreen) is drawn again only over the area where the commands differ from the last frame's,
+// unless that area is over a quarter of the target; a window, whose back buffer is not kept
+// after presenting, is always drawn whole.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,6 +43,9 @@ public:
     int64_t FramesDrawn() const { return _framesDrawn; }
     int64_t FramesRendered() const { return _framesRendered; }  // Render calls, drawn or skipped
     bool LastFrameDrawn() const { return _lastDrawn; }
+    // Drawn over the last frame's pixels, only where its commands differ from that frame's.
+    bool LastFramePartial() const { return _lastPartial; }
+    int64_t FramesDrawnInPart() const { return _framesDrawnInPart; }
     size_t LastCommandCount() const;
     // On by default: what lies wholly outside the target (or its clip) builds no commands. Off
     // draws everything, for comparing pictures and costs.
@@ -71,17 +78,20 @@ private:
     bool _invalid = true;
     bool _hasFrame = false;
     bool _lastDrawn = false;
+    bool _lastPartial = false;
     uint64_t _lastSignature = 0;
     bool Unchanged(const std::vector<GameObject*>& pRoots) const;
     void KeepRects(const std::vector<GameObject*>& pRoots);
 
     uint64_t _builtChanges = 0;  // the scene's change counter at the last build
+    uint64_t _builtAreaChanges = 0;  // and the area changes' (AreaChanges)
     std::vector<GameObject*> _builtRoots;
     // The active objects' rectangles at the last build, in tree order.
     std::vector<const GameObject*> _rectObjects;
     std::vector<RectTransform> _rects;
     int64_t _framesDrawn = 0;
     int64_t _framesRendered = 0;
+    int64_t _framesDrawnInPart = 0;
     int _releaser = 0;
 };
 

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/ui/AreaChanges.h"
 #include "engine/ui/UiProps.h"
 
 namespace Engine {
 
-void Graphic::SetColor(Color pColor) { GameObject::SetDrawn(_color, pColor); }
-void Graphic::SetTint(Color pTint) { GameObject::SetDrawn(_tint, pTint); }
-void Graphic::SetCrossFadeAlpha(float pAlpha) { GameObject::SetDrawn(_crossFadeAlpha, std::clamp(pAlpha, 0.0f, 1.0f)); }
+// Colours change only what the graphic draws where it draws.
+void Graphic::SetColor(Color pColor) { AreaChanges::SetDrawn(_color, pColor); }
+void Graphic::SetTint(Color pTint) { AreaChanges::SetDrawn(_tint, pTint); }
+void Graphic::SetCrossFadeAlpha(float pAlpha) { AreaChanges::SetDrawn(_crossFadeAlpha, std::clamp(pAlpha, 0.0f, 1.0f)); }
 
 Color Graphic::DrawColor() const {
     Color c = _color * _tint;

@@ -18,7 +18,7 @@ public:
     Image() : Graphic(true) {}
 
     const std::string& sprite() const { return _sprite; }
-    void SetSprite(std::string pSprite);
+    void SetSprite(const std::string& pSprite);
     // A sprite shown instead of the sprite while set (selectables' sprite-swap looks).
     const std::string& overrideSprite() const { return _overrideSprite; }
     void SetOverrideSprite(std::string pSprite);

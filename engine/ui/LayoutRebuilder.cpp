@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "engine/core/RectLayout.h"
@@ -29,15 +30,36 @@ T* Enabled(const GameObject* pObject) {
     return c && c->enabled() ? c : nullptr;
 }
 
-std::vector<GameObject*> LayoutChildren(const GameObject* pObject) {
-    std::vector<GameObject*> out;
-    for (auto& child : pObject->children()) {
-        if (!child->activeSelf() || child->IsDestroyed()) continue;
-        if (auto* element = Enabled<LayoutElement>(child.get()); element && element->ignoreLayout) continue;
-        out.push_back(child.get());
+// A group's laid-out children, in a list kept for its nesting level (groups measure the groups
+// inside them while their own list is in use): arranging allocates nothing once every level
+// has been met.
+class LayoutChildren {
+public:
+    explicit LayoutChildren(const GameObject* pObject) : _list(Lists().size() > Depth() ? Lists()[Depth()] : Lists().emplace_back()) {
+        ++Depth();
+        _list.clear();
+        for (auto& child : pObject->children()) {
+            if (!child->activeSelf() || child->IsDestroyed()) continue;
+            if (auto* element = Enabled<LayoutElement>(child.get()); element && element->ignoreLayout) continue;
+            _list.push_back(child.get());
+        }
     }
-    return out;
-}
+    ~LayoutChildren() { --Depth(); }
+    LayoutChildren(const LayoutChildren&) = delete;
+    LayoutChildren& operator=(const LayoutChildren&) = delete;
+    std::vector<GameObject*>& list() { return _list; }
+
+private:
+    static std::deque<std::vector<GameObject*>>& Lists() {
+        static std::deque<std::vector<GameObject*>> lists;  // a deque: levels added keep the others in place
+        return lists;
+    }
+    static size_t& Depth() {
+        static size_t depth = 0;
+        return depth;
+    }
+    std::vector<GameObject*>& _list;
+};
 
 Vec2 CurrentSize(const GameObject* pObject) { return RectLayout::Size(pObject); }
 
@@ -70,7 +92,8 @@ Sizes GroupSizes(GameObject* pObject, const LayoutGroup& pGroup, int pAxis) {
     bool control = pAxis ? pGroup.childControlHeight : pGroup.childControlWidth;
     bool expand = pAxis ? pGroup.childForceExpandHeight : pGroup.childForceExpandWidth;
     float padding = pAxis ? pGroup.paddingTop + pGroup.paddingBottom : pGroup.paddingLeft + pGroup.paddingRight;
-    std::vector<GameObject*> children = LayoutChildren(pObject);
+    LayoutChildren listed(pObject);
+    const std::vector<GameObject*>& children = listed.list();
     Sizes total;
     for (GameObject* child : children) {
         Sizes s = ChildSizes(child, pAxis, control, expand);
@@ -149,7 +172,8 @@ float AlignmentOnAxis(LayoutGroup::Alignment pAlignment, int pAxis) {
 }
 
 void Arrange(GameObject* pObject, const LayoutGroup& pGroup, int pAxis) {
-    std::vector<GameObject*> children = LayoutChildren(pObject);
+    LayoutChildren listed(pObject);
+    std::vector<GameObject*>& children = listed.list();
     if (children.empty()) return;
     if (pGroup.reverseArrangement) std::reverse(children.begin(), children.end());
     bool along = pGroup.IsVertical() == (pAxis == 1);
@@ -223,7 +247,7 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(GameObject* pRoot) {
 }
 
 void LayoutRebuilder::RebuildAll() {
-    for (GameObject* root : World::Instance().Roots()) ForceRebuildLayoutImmediate(root);
+    for (GameObject* root : World::Instance().RootList()) ForceRebuildLayoutImmediate(root);
 }
 
 float LayoutRebuilder::MinSize(GameObject* pObject, int pAxis) { return pObject ? ElementSizes(pObject, pAxis).min : 0; }

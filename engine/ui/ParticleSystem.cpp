@@ -7,6 +7,7 @@
 #include "engine/core/Props.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/ui/AreaChanges.h"
 #include "engine/ui/UiProps.h"
 
 namespace Engine {
@@ -188,7 +189,7 @@ void ParticleSystem::Awake() {
 void ParticleSystem::Update() {
     if (!isAlive()) return;
     Simulate(Time::deltaTime());
-    GameObject::MarkChanged();
+    AreaChanges::Mark();  // particles draw only where they were and are
 }
 
 bool ParticleSystem::Configure(const Props& pProps, std::string* pError) {

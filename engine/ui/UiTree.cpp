@@ -48,16 +48,41 @@ Affine2 UiTree::LocalTransform(const RectTransform& pTransform, const Rect& pRec
            Affine2::Translate(-pivot.x, -pivot.y);
 }
 
-std::vector<GameObject*> UiTree::RootsInDrawOrder() {
-    std::vector<GameObject*> roots = World::Instance().Roots();
-    std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
-        auto order = [](GameObject* o) {
-            auto* canvas = o->GetComponent<Canvas>();
-            return canvas ? canvas->sortingOrder() : 0;
-        };
-        return order(a) < order(b);
-    });
-    return roots;
+std::vector<GameObject*> UiTree::RootsInDrawOrder() { return DrawOrderRoots(); }
+
+namespace {
+
+int UiTreeSortingOrder(const GameObject* pObject) {
+    auto* canvas = pObject->GetComponent<Canvas>();
+    return canvas ? canvas->sortingOrder() : 0;
+}
+
+struct UiTreeRootOrder {
+    std::vector<GameObject*> roots;   // the world's, as last sorted
+    std::vector<int> orders;          // their canvas orders then
+    std::vector<GameObject*> sorted;
+    std::vector<std::pair<int, GameObject*>> scratch;
+};
+
+}  // namespace
+
+const std::vector<GameObject*>& UiTree::DrawOrderRoots() {
+    static UiTreeRootOrder cache;
+    const std::vector<GameObject*>& roots = World::Instance().RootList();
+    bool same = roots == cache.roots;
+    for (size_t i = 0; same && i < roots.size(); ++i) same = UiTreeSortingOrder(roots[i]) == cache.orders[i];
+    if (same) return cache.sorted;
+    cache.roots = roots;
+    cache.orders.clear();
+    cache.scratch.clear();
+    for (GameObject* root : roots) {
+        cache.orders.push_back(UiTreeSortingOrder(root));
+        cache.scratch.emplace_back(cache.orders.back(), root);
+    }
+    std::stable_sort(cache.scratch.begin(), cache.scratch.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    cache.sorted.clear();
+    for (auto& entry : cache.scratch) cache.sorted.push_back(entry.second);
+    return cache.sorted;
 }
 
 namespace {

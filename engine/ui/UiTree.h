@@ -37,6 +37,9 @@ public:
 
     // The world's roots: scene roots then persistent ones, stable-sorted by canvas order.
     static std::vector<GameObject*> RootsInDrawOrder();
+    // The same, kept between calls and sorted again only when the roots or their canvases'
+    // orders change (valid until then): the renderer's, which asks every frame.
+    static const std::vector<GameObject*>& DrawOrderRoots();
     static void Walk(const std::vector<GameObject*>& pRoots, const CanvasMapping& pMapping, const Visitor& pVisitor);
 
     // The scale and rotation of an object about its pivot, in its parent's space.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cstdint>
 #include <tuple>
 
 namespace Engine::Detail {
@@ -112,6 +114,60 @@ SDL_Rect DstRect(const Command& pCommand) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+bool CommandPlayerEmpty(const SDL_Rect& pRect) { return pRect.w <= 0 || pRect.h <= 0; }
+
+SDL_Rect CommandPlayerUnion(const SDL_Rect& pA, const SDL_Rect& pB) {
+    if (CommandPlayerEmpty(pA)) return pB;
+    if (CommandPlayerEmpty(pB)) return pA;
+    int x0 = std::min(pA.x, pB.x), y0 = std::min(pA.y, pB.y);
+    int x1 = std::max(pA.x + pA.w, pB.x + pB.w), y1 = std::max(pA.y + pA.h, pB.y + pB.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool CommandPlayerInside(const SDL_Rect& pInner, const SDL_Rect& pOuter) {
+    return pInner.x >= pOuter.x && pInner.y >= pOuter.y && pInner.x + pInner.w <= pOuter.x + pOuter.w &&
+           pInner.y + pInner.h <= pOuter.y + pOuter.h;
+}
+
+// The target pixels a command may change: its place (a triangle list's bounds, a pixel wider
+// for the rasteriser's rounding) inside its clip and the target.
+SDL_Rect CommandPlayerFootprint(const Command& pCommand, const std::vector<Vertex>& pVertices, int pW, int pH) {
+    const Command& c = pCommand;
+    SDL_Rect place{0, 0, 0, 0};
+    if (c.kind == Command::Kind::Geometry) {
+        if (c.vertexCount == 0 || c.firstVertex + c.vertexCount > pVertices.size()) return place;
+        float x0 = pVertices[c.firstVertex].x, y0 = pVertices[c.firstVertex].y, x1 = x0, y1 = y0;
+        for (uint32_t i = 1; i < c.vertexCount; ++i) {
+            const Vertex& v = pVertices[c.firstVertex + i];
+            x0 = std::min(x0, v.x);
+            y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x);
+            y1 = std::max(y1, v.y);
+        }
+        // Far outside the target (or not numbers): the whole target.
+        if (!(x0 > -1e6f && y0 > -1e6f && x1 < 1e6f && y1 < 1e6f)) return {0, 0, pW, pH};
+        int left = static_cast<int>(std::floor(x0)) - 1, top = static_cast<int>(std::floor(y0)) - 1;
+        place = {left, top, static_cast<int>(std::ceil(x1)) + 2 - left, static_cast<int>(std::ceil(y1)) + 2 - top};
+    } else {
+        place = DstRect(c);
+    }
+    SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+    return CommandPlayerIntersect(CommandPlayerIntersect(place, clip), {0, 0, pW, pH});
+}
+
+// Whether two commands draw the same (their triangles compared by content, not position in
+// the vertex list).
+bool CommandPlayerSame(const Command& pA, const std::vector<Vertex>& pAv, const Command& pB, const std::vector<Vertex>& pBv) {
+    if (pA.kind != pB.kind || pA.flip != pB.flip || pA.r != pB.r || pA.g != pB.g || pA.b != pB.b || pA.a != pB.a ||
+        pA.opaqueTexture != pB.opaqueTexture || pA.textureId != pB.textureId || pA.texture != pB.texture ||
+        !std::equal(pA.src, pA.src + 4, pB.src) || !std::equal(pA.dst, pA.dst + 4, pB.dst) ||
+        !std::equal(pA.clip, pA.clip + 4, pB.clip) || pA.vertexCount != pB.vertexCount)
+        return false;
+    if (pA.vertexCount == 0) return true;
+    if (pA.firstVertex + pA.vertexCount > pAv.size() || pB.firstVertex + pB.vertexCount > pBv.size()) return false;
+    return std::memcmp(&pAv[pA.firstVertex], &pBv[pB.firstVertex], sizeof(Vertex) * pA.vertexCount) == 0;
+}
+
 }  // namespace
 
 bool CommandPlayer::BakeKey::operator<(const BakeKey& o) const {
@@ -189,8 +245,10 @@ CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL
     if (auto it = _baked.find(key); it != _baked.end()) {
         found = &it->second;
     } else {
-        _seenNow.push_back(key);
-        if (SeenLastFrame(key)) found = Bake(key, c, s, d, false);
+        if (_makeBakes) {
+            _seenNow.push_back(key);
+            if (SeenLastFrame(key)) found = Bake(key, c, s, d, false);
+        }
     }
     if (!found && c.a < 255 && !(rgb == 0xFFFFFF00u && s.w == d.w && s.h == d.h)) {
         BakeKey shape = key;
@@ -198,8 +256,10 @@ CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL
         if (auto it = _baked.find(shape); it != _baked.end()) {
             found = &it->second;
         } else {
-            _seenNow.push_back(shape);
-            if (SeenLastFrame(shape)) found = Bake(shape, c, s, d, true);
+            if (_makeBakes) {
+                _seenNow.push_back(shape);
+                if (SeenLastFrame(shape)) found = Bake(shape, c, s, d, true);
+            }
         }
         if (found) *pAlpha = c.a;
     }
@@ -285,20 +345,36 @@ bool CommandPlayer::FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect&
 
 void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices) {
     ++_executions;
+    Draw(pCommands, pVertices, nullptr);
+    EvictBaked();
+    KeepPlayed(pCommands, pVertices);
+}
+
+void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, const SDL_Rect* pArea) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) w = h = 1 << 20;
     _budget = std::max(BAKE_PIXEL_FLOOR, BAKE_SCREENS * static_cast<size_t>(w) * static_cast<size_t>(h));
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
+    if (pArea)
+        SDL_RenderFillRect(_renderer, pArea);  // opaque black, as the clear leaves it
+    else
+        SDL_RenderClear(_renderer);
     int current[4] = {-1, -1, -1, -1};
     for (const Command& c : pCommands) {
         if (c.clip[2] <= 0 || c.clip[3] <= 0) continue;
-        if (!std::equal(c.clip, c.clip + 4, current)) {
-            SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
-            SDL_RenderSetClipRect(_renderer, &clip);
-            std::copy(c.clip, c.clip + 4, current);
+        SDL_Rect cut{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+        if (pArea) {
+            cut = CommandPlayerIntersect(cut, *pArea);
+            if (cut.w <= 0 || cut.h <= 0 || CommandPlayerEmpty(CommandPlayerIntersect(CommandPlayerFootprint(c, pVertices, w, h), cut))) continue;
+        }
+        if (cut.x != current[0] || cut.y != current[1] || cut.w != current[2] || cut.h != current[3]) {
+            SDL_RenderSetClipRect(_renderer, &cut);
+            current[0] = cut.x;
+            current[1] = cut.y;
+            current[2] = cut.w;
+            current[3] = cut.h;
         }
         switch (c.kind) {
             case Command::Kind::Fill: {
@@ -330,7 +406,9 @@ void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vecto
                 // when it fits, else made each frame all the same.
                 int64_t shownArea = static_cast<int64_t>(shown.w) * shown.h;
                 bool smallPart = shownArea * 4 < static_cast<int64_t>(d.w) * d.h && shownArea * 8 <= static_cast<int64_t>(w) * h;
-                if (partable && smallPart && CopyPart(c, s, d, shown)) break;
+                // Cut to the area only now: whether a part is made alone depends on the whole.
+                SDL_Rect made = pArea ? CommandPlayerIntersect(shown, *pArea) : shown;
+                if (partable && smallPart && CopyPart(c, s, d, made)) break;
                 uint8_t alpha = 255;
                 Baked* copy = BakedFor(c, s, d, plain, &alpha);
                 if (copy && alpha != 255 && copy->pixels && !c.flip && FadePart(*copy, alpha, d)) break;
@@ -339,7 +417,7 @@ void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vecto
                     s = {0, 0, d.w, d.h};
                     SDL_SetTextureAlphaMod(texture, alpha);
                     SDL_SetTextureBlendMode(texture, copy->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                } else if (partable && CopyPart(c, s, d, shown)) {
+                } else if (partable && CopyPart(c, s, d, made)) {
                     break;
                 } else {
                     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -372,9 +450,117 @@ void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vecto
         }
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
-    EvictBaked();
 }
 
-bool CommandPlayer::PlayChanges(const std::vector<Command>&, const std::vector<Vertex>&, int64_t) { return false; }
+void CommandPlayer::KeepPlayed(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices) {
+    _played = pCommands;
+    _playedVertices = pVertices;
+    _hasPlayed = true;
+}
+
+bool CommandPlayer::CutsExactly(const Command& pCommand, int pTargetW, int pTargetH) const {
+    const Command& c = pCommand;
+    if (c.kind != Command::Kind::Copy) return true;
+    if (c.flip) return false;
+    SDL_Rect d = DstRect(c);
+    int sx = static_cast<int>(std::lround(c.src[0])), sy = static_cast<int>(std::lround(c.src[1]));
+    SDL_Rect s{sx, sy, static_cast<int>(std::lround(c.src[0] + c.src[2])) - sx, static_cast<int>(std::lround(c.src[1] + c.src[3])) - sy};
+    if (s.w == d.w && s.h == d.h) return true;
+    if (!_bake || !c.tex || !c.tex->pixels) return false;
+    // As Draw chooses: a part made alone, or a baked copy, lands unstretched.
+    SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+    SDL_Rect shown = CommandPlayerIntersect(CommandPlayerIntersect(d, {0, 0, pTargetW, pTargetH}), clip);
+    bool pastEdges = d.x < 0 || d.y < 0 || d.x + d.w > pTargetW || d.y + d.h > pTargetH;
+    bool partable = pastEdges && s.w >= 2 && s.h >= 2 && s.x >= 0 && s.y >= 0 && s.x + s.w <= c.tex->pixels->w && s.y + s.h <= c.tex->pixels->h;
+    int64_t shownArea = static_cast<int64_t>(shown.w) * shown.h;
+    bool smallPart = shownArea * 4 < static_cast<int64_t>(d.w) * d.h && shownArea * 8 <= static_cast<int64_t>(pTargetW) * pTargetH;
+    if (partable && smallPart) return true;
+    uint32_t rgb = (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8);
+    BakeKey key{c.textureId, s.x, s.y, s.w, s.h, d.w, d.h, rgb | c.a};
+    if (_baked.count(key)) return true;
+    BakeKey shape = key;
+    shape.rgba = rgb | 0xFF;
+    return c.a < 255 && _baked.count(shape);
+}
+
+// Adds pPlace to the areas: into one it overlaps or touches, else as an area of its own, else
+// (all taken) into the one it grows least.
+void CommandPlayer::AddArea(const SDL_Rect& pPlace) {
+    if (CommandPlayerEmpty(pPlace)) return;
+    SDL_Rect grown{pPlace.x - 1, pPlace.y - 1, pPlace.w + 2, pPlace.h + 2};
+    for (size_t i = 0; i < _areaCount; ++i)
+        if (!CommandPlayerEmpty(CommandPlayerIntersect(grown, _areas[i]))) {
+            _areas[i] = CommandPlayerUnion(_areas[i], pPlace);
+            return;
+        }
+    if (_areaCount < _areas.size()) {
+        _areas[_areaCount++] = pPlace;
+        return;
+    }
+    size_t best = 0;
+    int64_t bestGrowth = INT64_MAX;
+    for (size_t i = 0; i < _areaCount; ++i) {
+        SDL_Rect u = CommandPlayerUnion(_areas[i], pPlace);
+        int64_t growth = static_cast<int64_t>(u.w) * u.h - static_cast<int64_t>(_areas[i].w) * _areas[i].h;
+        if (growth < bestGrowth) {
+            bestGrowth = growth;
+            best = i;
+        }
+    }
+    _areas[best] = CommandPlayerUnion(_areas[best], pPlace);
+}
+
+// The commands that differ from the last played ones lie between the longest common head and
+// tail of the two lists (compared one for one where the lists are as long). The areas drawn
+// again are where they were and are, each grown over any stretched blit it would cut; each is
+// cleared and drawn whole, so areas may overlap.
+bool CommandPlayer::PlayChanges(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, int64_t pMaxPixels) {
+    if (!_hasPlayed) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) return false;
+    const std::vector<Command>& old = _played;
+    size_t oldCount = old.size(), newCount = pCommands.size();
+    size_t head = 0;
+    while (head < oldCount && head < newCount && CommandPlayerSame(old[head], _playedVertices, pCommands[head], pVertices)) ++head;
+    size_t tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           CommandPlayerSame(old[oldCount - 1 - tail], _playedVertices, pCommands[newCount - 1 - tail], pVertices))
+        ++tail;
+    _areaCount = 0;
+    if (oldCount == newCount) {
+        for (size_t i = head; i < newCount - tail; ++i) {
+            if (CommandPlayerSame(old[i], _playedVertices, pCommands[i], pVertices)) continue;
+            AddArea(CommandPlayerFootprint(old[i], _playedVertices, w, h));
+            AddArea(CommandPlayerFootprint(pCommands[i], pVertices, w, h));
+        }
+    } else {
+        for (size_t i = head; i < oldCount - tail; ++i) AddArea(CommandPlayerFootprint(old[i], _playedVertices, w, h));
+        for (size_t i = head; i < newCount - tail; ++i) AddArea(CommandPlayerFootprint(pCommands[i], pVertices, w, h));
+    }
+    int64_t pixels = 0;
+    for (size_t a = 0; a < _areaCount; ++a) {
+        SDL_Rect& area = _areas[a];
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (const Command& c : pCommands) {
+                SDL_Rect footprint = CommandPlayerFootprint(c, pVertices, w, h);
+                if (CommandPlayerEmpty(CommandPlayerIntersect(footprint, area)) || CommandPlayerInside(footprint, area) ||
+                    CutsExactly(c, w, h))
+                    continue;
+                area = CommandPlayerUnion(area, footprint);
+                grown = true;
+            }
+            if (static_cast<int64_t>(area.w) * area.h > pMaxPixels) return false;
+        }
+        pixels += static_cast<int64_t>(area.w) * area.h;
+        if (pixels > pMaxPixels) return false;
+    }
+    // No copies are baked from a part of a frame: the steady ones were met in full frames.
+    _makeBakes = false;
+    for (size_t a = 0; a < _areaCount; ++a) Draw(pCommands, pVertices, &_areas[a]);
+    _makeBakes = true;
+    KeepPlayed(pCommands, pVertices);
+    return true;
+}
 
 }  // namespace Engine::Detail

@@ -4,6 +4,9 @@
 // up in two frames running), since the software renderer's scaled and tinted blits cost several
 // times its plain one. A part whose opacity changes from frame to frame (a fade) is kept scaled
 // and coloured at full opacity, its opacity applied when it is drawn.
+#include <SDL2/SDL_rect.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,7 +15,6 @@
 #include "engine/render/detail/DrawCommand.h"
 
 struct SDL_Renderer;
-struct SDL_Rect;
 struct SDL_Vertex;
 struct SDL_Texture;
 struct SDL_Surface;
@@ -58,6 +60,13 @@ private:
     bool SeenLastFrame(const BakeKey& pKey) const;
     bool CopyPart(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, const SDL_Rect& pShown);
     void EvictBaked();
+    // Draws the commands over pArea's pixels only (all of them without one).
+    void Draw(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, const SDL_Rect* pArea);
+    // Whether the command, cut by an area, would draw just what the whole draws there: not so
+    // for stretched blits (the software renderer samples a cut stretch from other places).
+    bool CutsExactly(const Command& pCommand, int pTargetW, int pTargetH) const;
+    void KeepPlayed(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices);
+    void AddArea(const SDL_Rect& pPlace);
 
     SDL_Renderer* _renderer;
     bool _bake;
@@ -71,6 +80,14 @@ private:
     int _scratchW = 0, _scratchH = 0;
     SDL_Texture* _fade = nullptr;  // copies drawn at an opacity of their own, one at a time
     int _fadeW = 0, _fadeH = 0;
+    // The commands last played (copies kept in place: no allocation once they have grown), to
+    // find where the next frame differs.
+    std::vector<Command> _played;
+    std::vector<Vertex> _playedVertices;
+    bool _hasPlayed = false;
+    bool _makeBakes = true;  // off while a part of a frame is drawn
+    std::array<SDL_Rect, 4> _areas{};  // drawn again by PlayChanges
+    size_t _areaCount = 0;
 };
 
 }  // namespace Engine::Detail
