@@ -155,6 +155,22 @@ SDL_Rect CommandPlayerFootprint(const Command& pCommand, const std::vector<Verte
     return CommandPlayerIntersect(CommandPlayerIntersect(place, clip), {0, 0, pW, pH});
 }
 
+// Whether the command writes every pixel of pArea whatever lies under it: an opaque fill or
+// an opaque picture at full opacity (drawn without blending however it is made) over all of it.
+bool CommandPlayerCovers(const Command& pCommand, const std::vector<Vertex>& pVertices, const SDL_Rect& pArea, int pW, int pH) {
+    const Command& c = pCommand;
+    if (c.a != 255 || c.flip) return false;
+    if (c.kind == Command::Kind::Copy) {
+        if (!c.texture || !c.opaqueTexture) return false;
+        int sx = static_cast<int>(std::lround(c.src[0])), sy = static_cast<int>(std::lround(c.src[1]));
+        if (static_cast<int>(std::lround(c.src[0] + c.src[2])) - sx <= 0 || static_cast<int>(std::lround(c.src[1] + c.src[3])) - sy <= 0)
+            return false;
+    } else if (c.kind != Command::Kind::Fill) {
+        return false;
+    }
+    return CommandPlayerInside(pArea, CommandPlayerFootprint(c, pVertices, pW, pH));
+}
+
 // Whether two commands draw the same (their triangles compared by content, not position in
 // the vertex list).
 bool CommandPlayerSame(const Command& pA, const std::vector<Vertex>& pAv, const Command& pB, const std::vector<Vertex>& pBv) {
@@ -357,12 +373,21 @@ void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vecto
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    if (pArea)
-        SDL_RenderFillRect(_renderer, pArea);  // opaque black, as the clear leaves it
-    else
+    // In an area, what lies under the last opaque command covering all of it does not show.
+    size_t first = 0;
+    if (pArea) {
+        bool covered = false;
+        for (size_t i = pCommands.size(); i-- > 0 && !covered;) {
+            covered = CommandPlayerCovers(pCommands[i], pVertices, *pArea, w, h);
+            if (covered) first = i;
+        }
+        if (!covered) SDL_RenderFillRect(_renderer, pArea);  // opaque black, as the clear leaves it
+    } else {
         SDL_RenderClear(_renderer);
+    }
     int current[4] = {-1, -1, -1, -1};
-    for (const Command& c : pCommands) {
+    for (size_t index = first; index < pCommands.size(); ++index) {
+        const Command& c = pCommands[index];
         if (c.clip[2] <= 0 || c.clip[3] <= 0) continue;
         SDL_Rect cut{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
         if (pArea) {
