@@ -120,7 +120,8 @@ def ensure_tools(tools):
 def server_binary():
     path = os.environ.get("QEL_SERVER_BIN")
     if not path:
-        build = os.environ.get("BUILD_DIR", "/work/main/build")
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        build = os.environ.get("BUILD_DIR", os.path.join(root, "build"))
         path = os.path.join(build, "server", "qelworld-server")
     if not os.access(path, os.X_OK):
         sys.exit("no qelworld-server at %s (set BUILD_DIR or QEL_SERVER_BIN)" % path)
