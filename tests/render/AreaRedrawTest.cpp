@@ -43,8 +43,9 @@ protected:
         });
         Textures::AddProvider(std::make_unique<FolderAtlasProvider>((folder / "art").string()));
         Background({0.2f, 0.5f, 0.3f, 1});
-        // A stretched, tinted backdrop across the emitter, sprites over and under it, a label.
-        Box("Backdrop", root, {0, 0}, {900, 1500}, {1, 0.9f, 0.8f, 1})->SetSprite("ui/stripes");
+        // A stretched backdrop across the emitter, sprites over and under it (one stretched and
+        // tinted), a label.
+        Box("Backdrop", root, {0, 0}, {900, 1500}, {1, 1, 1, 1})->SetSprite("ui/stripes");
         Box("Under", root, {-80, 60}, {260, 200}, {1, 1, 1, 0.7f})->SetSprite("ui/stripes");
         emitter = Node("Particles", root, {0, 0}, {100, 100});
         particles = emitter->AddComponent<ParticleSystem>();

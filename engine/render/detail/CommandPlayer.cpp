@@ -261,10 +261,8 @@ CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL
     if (auto it = _baked.find(key); it != _baked.end()) {
         found = &it->second;
     } else {
-        if (_makeBakes) {
-            _seenNow.push_back(key);
-            if (SeenLastFrame(key)) found = Bake(key, c, s, d, false);
-        }
+        _seenNow.push_back(key);
+        if (SeenLastFrame(key)) found = Bake(key, c, s, d, false);
     }
     if (!found && c.a < 255 && !(rgb == 0xFFFFFF00u && s.w == d.w && s.h == d.h)) {
         BakeKey shape = key;
@@ -272,10 +270,8 @@ CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL
         if (auto it = _baked.find(shape); it != _baked.end()) {
             found = &it->second;
         } else {
-            if (_makeBakes) {
-                _seenNow.push_back(shape);
-                if (SeenLastFrame(shape)) found = Bake(shape, c, s, d, true);
-            }
+            _seenNow.push_back(shape);
+            if (SeenLastFrame(shape)) found = Bake(shape, c, s, d, true);
         }
         if (found) *pAlpha = c.a;
     }
@@ -477,21 +473,48 @@ void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vecto
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
+void CommandPlayer::NoteCopy(const Command& pCommand, int pTargetW, int pTargetH) {
+    const Command& c = pCommand;
+    if (c.kind != Command::Kind::Copy || c.clip[2] <= 0 || c.clip[3] <= 0 || !c.texture) return;
+    SDL_Rect d = DstRect(c);
+    if (d.w <= 0 || d.h <= 0) return;
+    int sx = static_cast<int>(std::lround(c.src[0])), sy = static_cast<int>(std::lround(c.src[1]));
+    SDL_Rect s{sx, sy, static_cast<int>(std::lround(c.src[0] + c.src[2])) - sx, static_cast<int>(std::lround(c.src[1] + c.src[3])) - sy};
+    if (s.w <= 0 || s.h <= 0) return;
+    SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+    SDL_Rect shown = CommandPlayerIntersect(CommandPlayerIntersect(d, {0, 0, pTargetW, pTargetH}), clip);
+    if (shown.w <= 0 || shown.h <= 0) return;
+    bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    bool pastEdges = d.x < 0 || d.y < 0 || d.x + d.w > pTargetW || d.y + d.h > pTargetH;
+    bool partable = _bake && pastEdges && !c.flip && (s.w != d.w || s.h != d.h) && s.w >= 2 && s.h >= 2 && c.tex && c.tex->pixels &&
+                    s.x >= 0 && s.y >= 0 && s.x + s.w <= c.tex->pixels->w && s.y + s.h <= c.tex->pixels->h;
+    int64_t shownArea = static_cast<int64_t>(shown.w) * shown.h;
+    bool smallPart = shownArea * 4 < static_cast<int64_t>(d.w) * d.h && shownArea * 8 <= static_cast<int64_t>(pTargetW) * pTargetH;
+    if (partable && smallPart) return;  // made alone, not baked
+    uint8_t alpha = 255;
+    BakedFor(c, s, d, plain, &alpha);
+}
+
 void CommandPlayer::KeepPlayed(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices) {
     _played = pCommands;
     _playedVertices = pVertices;
     _hasPlayed = true;
 }
 
-bool CommandPlayer::CutsExactly(const Command& pCommand, int pTargetW, int pTargetH) const {
+CommandPlayer::Cut CommandPlayer::CutOf(const Command& pCommand, int pTargetW, int pTargetH) const {
     const Command& c = pCommand;
-    if (c.kind != Command::Kind::Copy) return true;
-    if (c.flip) return false;
+    // Textured triangles (turned sprites) are sampled from where their box starts: not cut.
+    if (c.kind == Command::Kind::Geometry) return c.texture ? Cut::Never : Cut::Anywhere;
+    if (c.kind != Command::Kind::Copy) return Cut::Anywhere;
+    if (c.flip) return Cut::Never;
+    // Blended blits work in pixel pairs from the start of each row where they can: cut at an
+    // odd column from there, a pixel's rounding may change.
+    Cut unstretched = c.opaqueTexture && c.a == 255 ? Cut::Anywhere : Cut::EvenColumns;
     SDL_Rect d = DstRect(c);
     int sx = static_cast<int>(std::lround(c.src[0])), sy = static_cast<int>(std::lround(c.src[1]));
     SDL_Rect s{sx, sy, static_cast<int>(std::lround(c.src[0] + c.src[2])) - sx, static_cast<int>(std::lround(c.src[1] + c.src[3])) - sy};
-    if (s.w == d.w && s.h == d.h) return true;
-    if (!_bake || !c.tex || !c.tex->pixels) return false;
+    if (s.w == d.w && s.h == d.h) return unstretched;
+    if (!_bake || !c.tex || !c.tex->pixels) return Cut::Never;
     // As Draw chooses: a part made alone, or a baked copy, lands unstretched.
     SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
     SDL_Rect shown = CommandPlayerIntersect(CommandPlayerIntersect(d, {0, 0, pTargetW, pTargetH}), clip);
@@ -499,13 +522,17 @@ bool CommandPlayer::CutsExactly(const Command& pCommand, int pTargetW, int pTarg
     bool partable = pastEdges && s.w >= 2 && s.h >= 2 && s.x >= 0 && s.y >= 0 && s.x + s.w <= c.tex->pixels->w && s.y + s.h <= c.tex->pixels->h;
     int64_t shownArea = static_cast<int64_t>(shown.w) * shown.h;
     bool smallPart = shownArea * 4 < static_cast<int64_t>(d.w) * d.h && shownArea * 8 <= static_cast<int64_t>(pTargetW) * pTargetH;
-    if (partable && smallPart) return true;
+    if (partable && smallPart) return unstretched;
     uint32_t rgb = (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8);
     BakeKey key{c.textureId, s.x, s.y, s.w, s.h, d.w, d.h, rgb | c.a};
-    if (_baked.count(key)) return true;
+    // A tinted copy baked from a stretch is drawn from a copy of its own or one at full
+    // opacity, by the history of its opacity: not cut.
+    bool tinted = !(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255);
+    if (tinted && unstretched != Cut::Anywhere) return Cut::Never;
+    if (_baked.count(key)) return unstretched;
     BakeKey shape = key;
     shape.rgba = rgb | 0xFF;
-    return c.a < 255 && _baked.count(shape);
+    return c.a < 255 && _baked.count(shape) ? unstretched : Cut::Never;
 }
 
 // Adds pPlace to the areas: into one it overlaps or touches, else as an area of its own, else
@@ -569,21 +596,38 @@ bool CommandPlayer::PlayChanges(const std::vector<Command>& pCommands, const std
             grown = false;
             for (const Command& c : pCommands) {
                 SDL_Rect footprint = CommandPlayerFootprint(c, pVertices, w, h);
-                if (CommandPlayerEmpty(CommandPlayerIntersect(footprint, area)) || CommandPlayerInside(footprint, area) ||
-                    CutsExactly(c, w, h))
+                if (CommandPlayerEmpty(CommandPlayerIntersect(footprint, area)) || CommandPlayerInside(footprint, area)) continue;
+                Cut cut = CutOf(c, w, h);
+                if (cut == Cut::Anywhere) continue;
+                if (cut == Cut::Never) {
+                    area = CommandPlayerUnion(area, footprint);
+                    grown = true;
                     continue;
-                area = CommandPlayerUnion(area, footprint);
-                grown = true;
+                }
+                // Cut at even columns from the row's start (or where the row ends).
+                if (area.x > footprint.x && (area.x - footprint.x) % 2) {
+                    --area.x;
+                    ++area.w;
+                    grown = true;
+                }
+                int right = area.x + area.w;
+                if (right < footprint.x + footprint.w && (right - footprint.x) % 2) {
+                    ++area.w;
+                    grown = true;
+                }
             }
             if (static_cast<int64_t>(area.w) * area.h > pMaxPixels) return false;
         }
         pixels += static_cast<int64_t>(area.w) * area.h;
         if (pixels > pMaxPixels) return false;
     }
-    // No copies are baked from a part of a frame: the steady ones were met in full frames.
-    _makeBakes = false;
+    // The copies are looked up, noted as seen and baked for every command, drawn or not, as a
+    // whole frame does: what is baked, and so how each part is drawn, does not depend on which
+    // frames were drawn in part.
+    ++_executions;
+    for (const Command& c : pCommands) NoteCopy(c, w, h);
     for (size_t a = 0; a < _areaCount; ++a) Draw(pCommands, pVertices, &_areas[a]);
-    _makeBakes = true;
+    EvictBaked();
     KeepPlayed(pCommands, pVertices);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <vector>
 
 #include "engine/render/detail/DrawCommand.h"
@@ -62,15 +63,23 @@ private:
     void EvictBaked();
     // Draws the commands over pArea's pixels only (all of them without one).
     void Draw(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, const SDL_Rect* pArea);
-    // Whether the command, cut by an area, would draw just what the whole draws there: not so
-    // for stretched blits (the software renderer samples a cut stretch from other places).
-    bool CutsExactly(const Command& pCommand, int pTargetW, int pTargetH) const;
+    // Where the command may be cut by an area and still draw there just what the whole draws:
+    // not at all for stretched blits (the software renderer samples a cut stretch from other
+    // places), at even columns from a row's start for blended ones (which round pixel pairs and
+    // single pixels differently).
+    enum class Cut : uint8_t { Anywhere, EvenColumns, Never };
+    Cut CutOf(const Command& pCommand, int pTargetW, int pTargetH) const;
     void KeepPlayed(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices);
     void AddArea(const SDL_Rect& pPlace);
+    // What Draw does for a copy command's baked copy, without the drawing.
+    void NoteCopy(const Command& pCommand, int pTargetW, int pTargetH);
 
     SDL_Renderer* _renderer;
     bool _bake;
-    std::map<BakeKey, Baked> _baked;
+    // Copies come and go with animations (particles' sizes): their entries are taken from and
+    // given back to a pool of the map's own, so a steady frame allocates none.
+    std::pmr::unsynchronized_pool_resource _bakedPool;
+    std::pmr::map<BakeKey, Baked> _baked{&_bakedPool};
     std::vector<BakeKey> _seenLast, _seenNow;  // unbaked repeats: _baked when seen two frames running
     size_t _bakedPixels = 0;
     size_t _budget = 0;  // pixels, from the target's size
@@ -85,7 +94,6 @@ private:
     std::vector<Command> _played;
     std::vector<Vertex> _playedVertices;
     bool _hasPlayed = false;
-    bool _makeBakes = true;  // off while a part of a frame is drawn
     std::array<SDL_Rect, 4> _areas{};  // drawn again by PlayChanges
     size_t _areaCount = 0;
 };
