@@ -26,7 +26,7 @@ using namespace RenderTest;
 
 namespace {
 
-constexpr float STEP = 1.0f / 60;
+constexpr float AREA_REDRAW_STEP = 1.0f / 60;
 
 class AreaRedrawTest : public RenderFixture {
 protected:
@@ -67,7 +67,7 @@ protected:
     }
 
     void Step() {
-        Time::BeginFrame(STEP);
+        Time::BeginFrame(AREA_REDRAW_STEP);
         World::Instance().RunUpdate();
         target->Render();
     }
