@@ -179,10 +179,45 @@ std::string Service::Impl::Day() const {
     return GameDay(NowSeconds(), DayOffset());
 }
 
+namespace {
+
+// How far ahead a token checked in the database is known to stay valid.
+constexpr int64_t API_SUPPORT_ACCESS_AHEAD_SECONDS = 300;
+constexpr size_t API_SUPPORT_ACCESS_KNOWN_MAX = 4096;
+
+}  // namespace
+
+void Service::Impl::RememberAccess(const std::string& pHash, int64_t pValidUntil) {
+    std::lock_guard lock(AccessMutex);
+    if (AccessKnown.size() >= API_SUPPORT_ACCESS_KNOWN_MAX) {
+        int64_t now = NowSeconds();
+        std::erase_if(AccessKnown, [now](const auto& pEntry) { return pEntry.second <= now; });
+        if (AccessKnown.size() >= API_SUPPORT_ACCESS_KNOWN_MAX) AccessKnown.clear();
+    }
+    AccessKnown[pHash] = pValidUntil;
+}
+
+bool Service::Impl::KnownAccess(const HttpRequest& pReq) {
+    std::string token = pReq.Header("Access-Token");
+    if (token.empty() || token.size() > 256) return false;
+    std::string hash = TokenHash(token);
+    std::lock_guard lock(AccessMutex);
+    auto it = AccessKnown.find(hash);
+    return it != AccessKnown.end() && it->second > NowSeconds();
+}
+
 bool Service::Impl::HasAccess(const HttpRequest& pReq) {
     std::string token = pReq.Header("Access-Token");
     if (token.empty() || token.size() > 256) return false;
-    return Store->FindToken("access", TokenHash(token), NowSeconds()).has_value();
+    std::string hash = TokenHash(token);
+    int64_t now = NowSeconds();
+    // Still valid a while from now: it may be trusted until then without asking again.
+    int64_t ahead = now + API_SUPPORT_ACCESS_AHEAD_SECONDS;
+    if (Store->FindToken("access", hash, ahead)) {
+        RememberAccess(hash, ahead);
+        return true;
+    }
+    return Store->FindToken("access", hash, now).has_value();
 }
 
 std::string Service::Impl::EmailHash(const std::string& pEmailKey) const {
@@ -216,7 +251,10 @@ void Service::Impl::SendMail(const std::string& pTo, const std::string& pSubject
 
 std::string Service::Impl::IssueToken(const std::string& pKind, int64_t pMemberId, int64_t pLifetimeSeconds) {
     std::string token = RandomToken();
-    Store->PutToken(pKind, TokenHash(token), pMemberId, NowSeconds() + pLifetimeSeconds);
+    std::string hash = TokenHash(token);
+    int64_t expiresAt = NowSeconds() + pLifetimeSeconds;
+    Store->PutToken(pKind, hash, pMemberId, expiresAt);
+    if (pKind == "access") RememberAccess(hash, expiresAt);
     return token;
 }
 

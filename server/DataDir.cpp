@@ -16,6 +16,7 @@
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -226,20 +227,68 @@ bool SaveClientCredentials(const DataDir& pDir, const ClientCredentials& pCreden
     return WriteNewFile(pDir.ClientFile(), j.dump(2) + "\n", 0600, pError);
 }
 
+namespace {
+
+// Clients (browsers, phones) refuse leaf certificates valid longer than this; a new one is
+// issued for a day less, as it starts an hour back (clocks a little behind).
+constexpr long DATA_DIR_LEAF_DAYS = 397;
+// A leaf with less left than this is made again at start.
+constexpr long DATA_DIR_RENEW_DAYS = 30;
+
+Cert DataDirReadCert(const std::string& pPath) {
+    Cert out(nullptr, &X509_free);
+    FILE* f = std::fopen(pPath.c_str(), "r");
+    if (!f) return out;
+    out.reset(PEM_read_X509(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    return out;
+}
+
+PKey DataDirReadKey(const std::string& pPath) {
+    PKey out(nullptr, &EVP_PKEY_free);
+    FILE* f = std::fopen(pPath.c_str(), "r");
+    if (!f) return out;
+    out.reset(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    return out;
+}
+
+// A leaf is kept while it has enough time left and was not issued for longer than allowed.
+bool DataDirLeafCurrent(X509* pLeaf) {
+    int days = 0, seconds = 0;
+    if (ASN1_TIME_diff(&days, &seconds, nullptr, X509_get0_notAfter(pLeaf)) != 1) return false;
+    if (days < DATA_DIR_RENEW_DAYS) return false;
+    if (ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(pLeaf), X509_get0_notAfter(pLeaf)) != 1) return false;
+    return days < DATA_DIR_LEAF_DAYS || (days == DATA_DIR_LEAF_DAYS && seconds <= 0);
+}
+
+}  // namespace
+
 bool EnsureCertificates(const DataDir& pDir, const std::string& pHost, std::string* pError) {
-    if (FileExists(pDir.CertFile()) && FileExists(pDir.KeyFile()) && FileExists(pDir.CaFile())) return true;
-    auto caKey = NewKey();
+    bool haveAll = FileExists(pDir.CertFile()) && FileExists(pDir.KeyFile()) && FileExists(pDir.CaFile());
+    if (haveAll) {
+        Cert leaf = DataDirReadCert(pDir.CertFile());
+        if (leaf && DataDirLeafCurrent(leaf.get())) return true;
+    }
+    // The local CA stays as long as its key is here, so that what trusts ca.pem keeps trusting.
+    Cert ca = DataDirReadCert(pDir.CaFile());
+    PKey caKey = ca ? DataDirReadKey(pDir.CaKeyFile()) : PKey(nullptr, &EVP_PKEY_free);
+    bool newCa = !ca || !caKey || X509_check_private_key(ca.get(), caKey.get()) != 1;
+    if (newCa) {
+        caKey = NewKey();
+        ca = caKey ? NewCert(caKey.get(), "QEL World Local CA", nullptr, nullptr, 3650) : Cert(nullptr, &X509_free);
+    }
     auto key = NewKey();
     if (!caKey || !key) {
         if (pError) *pError = "key generation failed: " + OpenSslError();
         return false;
     }
-    auto ca = NewCert(caKey.get(), "QEL World Local CA", nullptr, nullptr, 3650);
-    bool ok = ca && AddExt(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
-              AddExt(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign") &&
-              AddExt(ca.get(), ca.get(), NID_subject_key_identifier, "hash") &&
-              X509_sign(ca.get(), caKey.get(), EVP_sha256()) > 0;
-    auto cert = ok ? NewCert(key.get(), "localhost", ca.get(), caKey.get(), 3650) : Cert(nullptr, &X509_free);
+    bool ok = ca && (!newCa || (AddExt(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
+                                AddExt(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign") &&
+                                AddExt(ca.get(), ca.get(), NID_subject_key_identifier, "hash") &&
+                                X509_sign(ca.get(), caKey.get(), EVP_sha256()) > 0));
+    auto cert = ok ? NewCert(key.get(), "localhost", ca.get(), caKey.get(), DATA_DIR_LEAF_DAYS - 1)
+                   : Cert(nullptr, &X509_free);
     std::string san = "DNS:localhost,IP:127.0.0.1,IP:::1";
     if (!pHost.empty() && pHost != "localhost" && pHost != "127.0.0.1" && pHost != "::1" &&
         pHost != "0.0.0.0")
@@ -257,10 +306,15 @@ bool EnsureCertificates(const DataDir& pDir, const std::string& pHost, std::stri
     }
     ::unlink(pDir.CertFile().c_str());
     ::unlink(pDir.KeyFile().c_str());
-    ::unlink(pDir.CaFile().c_str());
+    if (newCa) {
+        ::unlink(pDir.CaFile().c_str());
+        ::unlink(pDir.CaKeyFile().c_str());
+        if (!WriteNewFile(pDir.CaKeyFile(), Pem(caKey.get()), 0600, pError) ||
+            !WriteNewFile(pDir.CaFile(), Pem(ca.get()), 0644, pError))
+            return false;
+    }
     return WriteNewFile(pDir.KeyFile(), Pem(key.get()), 0600, pError) &&
-           WriteNewFile(pDir.CertFile(), Pem(cert.get()) + Pem(ca.get()), 0644, pError) &&
-           WriteNewFile(pDir.CaFile(), Pem(ca.get()), 0644, pError);
+           WriteNewFile(pDir.CertFile(), Pem(cert.get()) + Pem(ca.get()), 0644, pError);
 }
 
 }  // namespace QelServer

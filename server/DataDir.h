@@ -15,6 +15,7 @@ struct DataDir {
     std::string CaFile() const { return Path + "/ca.pem"; }
     std::string CertFile() const { return Path + "/cert.pem"; }
     std::string KeyFile() const { return Path + "/key.pem"; }
+    std::string CaKeyFile() const { return Path + "/ca-key.pem"; }
     std::string ClientFile() const { return Path + "/client.json"; }
     std::string DatabaseFile() const { return Path + "/qelworld.db"; }
     std::string SettingsFile() const { return Path + "/settings.json"; }
@@ -31,9 +32,10 @@ bool SecureFolder(const DataDir& pDir, std::string* pError);
 bool EnsureClientCredentials(const DataDir& pDir, ClientCredentials& pOut, std::string* pError);
 // Replaces DIR/client.json (mode 0600) with pCredentials.
 bool SaveClientCredentials(const DataDir& pDir, const ClientCredentials& pCredentials, std::string* pError);
-// Creates a local CA (DIR/ca.pem; its key is not kept) and a server certificate signed by it
-// (DIR/cert.pem with the chain, DIR/key.pem mode 0600) for localhost, 127.0.0.1, ::1 and pHost,
-// unless they exist.
+// Creates a local CA (DIR/ca.pem, valid ten years, its key DIR/ca-key.pem mode 0600) and a server
+// certificate signed by it (DIR/cert.pem with the chain, DIR/key.pem mode 0600) for localhost,
+// 127.0.0.1, ::1 and pHost, valid 397 days. An existing server certificate is made again when it
+// has less than 30 days left or was issued for longer; the CA stays unless its key is missing.
 bool EnsureCertificates(const DataDir& pDir, const std::string& pHost, std::string* pError);
 
 }  // namespace QelServer

@@ -215,6 +215,7 @@ struct GameLoadCache::Entry {
     int64_t Second = 0;
     std::shared_ptr<const GameLoadReply> Last;
     uint64_t Held = 0;  // the ticket of Last in the holders' queue
+    std::string Gmt, Emh;  // the member's identifiers as they were when Known was read
 };
 
 namespace {
@@ -373,6 +374,7 @@ std::shared_ptr<const GameLoadReply> GameLoadCache::Reply(const GameLoadInput& p
             if (_entries.size() >= GAME_LOAD_CACHE_MEMBERS) {
                 _entries.clear();
                 _holders.clear();
+                _byGmt.clear();
             }
             it = _entries.emplace(id, Entry{}).first;
             it->second.Version = ++_counter;
@@ -434,6 +436,12 @@ std::shared_ptr<const GameLoadReply> GameLoadCache::Reply(const GameLoadInput& p
     e.Known = std::move(values);
     e.Second = second;
     e.Last = reply;
+    if (pIn.Who && e.Gmt != pIn.Who->Gmt) {
+        if (!e.Gmt.empty()) _byGmt.erase(e.Gmt);
+        e.Gmt = pIn.Who->Gmt;
+        _byGmt[e.Gmt] = id;
+    }
+    if (pIn.Who) e.Emh = pIn.Who->EmailHash;
     e.Held = ++_counter;
     _holders.emplace_back(id, e.Held);
     while (_holders.size() > GAME_LOAD_CACHE_REPLIES) {
@@ -444,6 +452,30 @@ std::shared_ptr<const GameLoadReply> GameLoadCache::Reply(const GameLoadInput& p
         if (held != _entries.end() && held->second.Held == ticket) held->second.Last.reset();
     }
     return reply;
+}
+
+std::shared_ptr<const GameLoadReply> GameLoadCache::Ready(const GameLoadInput& pIn, std::string_view pGmt,
+                                                          std::string_view pEmh) {
+    if (pIn.SharedStore || pGmt.empty() || pEmh.empty()) return nullptr;
+    std::shared_ptr<const Template> shape;
+    {
+        std::lock_guard lock(_templateMutex);
+        shape = _template;
+    }
+    if (!shape || shape->Model != pIn.Model || shape->Base != pIn.Base || shape->DayOffset != pIn.DayOffsetMinutes)
+        return nullptr;
+    int64_t second = GameLoadSecondStart(pIn.NowMs) / 1000;
+    std::string day = GameDay(second, pIn.DayOffsetMinutes);
+    std::lock_guard lock(_mutex);
+    auto found = _byGmt.find(std::string(pGmt));
+    if (found == _byGmt.end()) return nullptr;
+    auto it = _entries.find(found->second);
+    if (it == _entries.end()) return nullptr;
+    const Entry& e = it->second;
+    bool current = e.HasValues && e.ValuesVersion == e.Version && e.Shape == shape && e.Day == day && e.Last &&
+                   e.Second == second;
+    if (!current || !SecureEquals(e.Emh, pEmh)) return nullptr;
+    return e.Last;
 }
 
 void GameLoadCache::Invalidate(int64_t pMemberId) {

@@ -61,6 +61,10 @@ public:
     // the game day are those of that instant). Reads (and records the visit) through pStore only
     // when the member's values are not known.
     std::shared_ptr<const GameLoadReply> Reply(const GameLoadInput& pIn, IStorage& pStore);
+    // The reply Reply would give the member of these identifiers when it is already made for this
+    // second and its values are current, else null; never reads the storage. The identifiers are
+    // checked against those the reply was made for (the access check stays the caller's).
+    std::shared_ptr<const GameLoadReply> Ready(const GameLoadInput& pIn, std::string_view pGmt, std::string_view pEmh);
     // The member's progress changed: its values are read again at its next load. Call it after
     // the change is stored.
     void Invalidate(int64_t pMemberId);
@@ -83,6 +87,7 @@ private:
     std::unordered_map<int64_t, Entry> _entries;
     std::deque<std::pair<int64_t, uint64_t>> _holders;  // members holding a reply, oldest first, with its ticket
     uint64_t _counter = 0;
+    std::unordered_map<std::string, int64_t> _byGmt;  // members with an entry, by their game member token
 };
 
 }  // namespace QelServer

@@ -13,22 +13,18 @@ int Multiplier(Impl& s) {
     return static_cast<int>(std::max<long long>(1, s.Config.Int("game.multiplier")));
 }
 
-void GameLoad(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
-    Wire::GameLoadRequest in;
-    if (!ReadBody(pReq, pRes, in)) return;
-    std::optional<Member> member;
-    if (!in.Emh.empty() || !in.Gmt.empty()) {
-        member = RequireMember(s, in.Emh, in.Gmt, pRes);
-        if (!member) return;
-    }
+GameLoadInput GameRoutesLoadInput(Impl& s, const Member* pWho) {
     GameLoadInput load;
     load.Model = s.Content();
-    load.Who = member ? &*member : nullptr;
+    load.Who = pWho;
     load.NowMs = NowMillis();
     load.DayOffsetMinutes = s.DayOffset();
     load.Base = s.Base;
     load.SharedStore = !s.Options.Database.empty();
-    auto reply = s.GameLoads.Reply(load, *s.Store);
+    return load;
+}
+
+void GameRoutesSendLoad(const HttpRequest& pReq, HttpResponse& pRes, const GameLoadReply* reply) {
     pRes.Status = 200;
     pRes.ContentType = "application/json";
     pRes.Headers.emplace_back("Vary", "Accept-Encoding");
@@ -38,6 +34,18 @@ void GameLoad(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
     } else {
         pRes.SharedBody = reply->Plain();
     }
+}
+
+void GameLoad(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
+    Wire::GameLoadRequest in;
+    if (!ReadBody(pReq, pRes, in)) return;
+    std::optional<Member> member;
+    if (!in.Emh.empty() || !in.Gmt.empty()) {
+        member = RequireMember(s, in.Emh, in.Gmt, pRes);
+        if (!member) return;
+    }
+    auto reply = s.GameLoads.Reply(GameRoutesLoadInput(s, member ? &*member : nullptr), *s.Store);
+    GameRoutesSendLoad(pReq, pRes, reply.get());
 }
 
 // The token game action named by pActionId, or none (answered 404).
@@ -179,6 +187,19 @@ void SweepstakesEntry(Impl& s, const HttpRequest& pReq, HttpResponse& pRes) {
 }
 
 }  // namespace
+
+// A member's load already made this second, with the access token already known: the same
+// reply as GameLoad's, without a worker. Anything else (errors included) is left to GameLoad.
+bool Service::Impl::GameLoadInline(const HttpRequest& pReq, HttpResponse& pRes) {
+    if (!KnownAccess(pReq)) return false;
+    Wire::GameLoadRequest in;
+    std::string error;
+    if (!in.FromJson(pReq.Body, Wire::ReadMode::Strict, &error) || in.Emh.empty() || in.Gmt.empty()) return false;
+    auto reply = GameLoads.Ready(GameRoutesLoadInput(*this, nullptr), in.Gmt, in.Emh);
+    if (!reply) return false;
+    GameRoutesSendLoad(pReq, pRes, reply.get());
+    return true;
+}
 
 void Service::Impl::RegisterGameRoutes() {
     using E = Wire::Endpoints;

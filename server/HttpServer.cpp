@@ -1,7 +1,8 @@
 // The listener: Boost.Beast over Asio, a few socket threads and a pool of handler workers.
-// Socket threads never run a handler, so handshakes, reads and writes of every connection go on
-// while slow handlers (database, password hashing) run; each connection runs on a strand of its
-// own and gets its reply posted back to it.
+// Socket threads run only the inline handler (cached replies that never block); everything else
+// goes to the workers, so handshakes, reads and writes of every connection go on while slow
+// handlers (database, password hashing) run. Each connection runs on a strand of its own and
+// gets a worker's reply posted back to it.
 #include "server/HttpServer.h"
 
 #define BOOST_BEAST_USE_STD_STRING_VIEW
@@ -142,7 +143,12 @@ struct HttpServerWire {
     const std::string& Payload() const { return Shared ? *Shared : Body; }
 };
 
-HttpServerWire HttpServerRender(HttpResponse&& pRes, bool pKeepAlive, bool pHeadOnly, int pKeepAliveSeconds) {
+bool HttpServerIsHtml(std::string_view pType) {
+    return ToLower(pType.substr(0, pType.find(';'))) == "text/html";
+}
+
+HttpServerWire HttpServerRender(HttpResponse&& pRes, bool pKeepAlive, bool pHeadOnly, int pKeepAliveSeconds,
+                                bool pTls) {
     if (pRes.Status >= 400 && pRes.Payload().empty()) {
         pRes.Body = HttpServerErrorBody(pRes.Status, HttpServerStatusTitle(pRes.Status));
         pRes.ContentType = HTTP_SERVER_JSON_TYPE;
@@ -165,7 +171,7 @@ HttpServerWire HttpServerRender(HttpResponse&& pRes, bool pKeepAlive, bool pHead
         h += reason;
     }
     h += "\r\n";
-    bool typed = false;
+    bool typed = false, html = false, referrer = false, framing = false;
     for (const auto& [name, value] : pRes.Headers) {
         if (name.empty() || !HttpServerHeaderSafe(name) || !HttpServerHeaderSafe(value)) continue;
         std::string lower = ToLower(name);
@@ -173,11 +179,26 @@ HttpServerWire HttpServerRender(HttpResponse&& pRes, bool pKeepAlive, bool pHead
         if (lower == "content-length" || lower == "transfer-encoding" || lower == "connection" ||
             lower == "keep-alive")
             continue;
-        typed = typed || lower == "content-type";
+        if (lower == "content-type") {
+            typed = true;
+            html = HttpServerIsHtml(value);
+        }
+        // Transport security and sniffing are the listener's; a handler's referrer or framing
+        // policy stands.
+        if (lower == "strict-transport-security" || lower == "x-content-type-options") continue;
+        referrer = referrer || lower == "referrer-policy";
+        framing = framing || lower == "x-frame-options" || lower == "content-security-policy";
         h += name + ": " + value + "\r\n";
     }
-    if (!typed && !pRes.ContentType.empty() && HttpServerHeaderSafe(pRes.ContentType))
+    if (!typed && !pRes.ContentType.empty() && HttpServerHeaderSafe(pRes.ContentType)) {
         h += "Content-Type: " + pRes.ContentType + "\r\n";
+        html = HttpServerIsHtml(pRes.ContentType);
+    }
+    if (pTls) h += "Strict-Transport-Security: max-age=31536000\r\n";
+    h += "X-Content-Type-Options: nosniff\r\n";
+    if (!referrer) h += "Referrer-Policy: no-referrer\r\n";
+    // The pages are shown in the app's own web view, never inside another page's frame.
+    if (html && !framing) h += "X-Frame-Options: DENY\r\nContent-Security-Policy: frame-ancestors 'none'\r\n";
     h += "Content-Length: " + std::to_string(out.Payload().size()) + "\r\n";
     if (pKeepAlive) {
         h += "Connection: Keep-Alive\r\nKeep-Alive: timeout=" + std::to_string(pKeepAliveSeconds) + "\r\n";
@@ -262,8 +283,8 @@ public:
 
 class BeastHttpServer final : public HttpServer {
 public:
-    BeastHttpServer(const HttpServerOptions& pOptions, Handler pHandler)
-        : _options(pOptions), _handler(std::move(pHandler)) {}
+    BeastHttpServer(const HttpServerOptions& pOptions, Handler pHandler, InlineHandler pInline)
+        : _options(pOptions), _handler(std::move(pHandler)), _inline(std::move(pInline)) {}
 
     ~BeastHttpServer() override { Stop(); }
 
@@ -399,6 +420,7 @@ public:
     }
 
     const HttpServer::Handler& Handler() const { return _handler; }
+    const HttpServer::InlineHandler& Inline() const { return _inline; }
     const std::string& BundlesRoot() const { return _bundlesRoot; }
 
 private:
@@ -412,8 +434,10 @@ private:
         SSL_CTX* native = ctx.native_handle();
         SSL_CTX_set_options(native, SSL_OP_NO_RENEGOTIATION);
         SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
-        // TLS 1.2 offers forward-secret AEAD suites only; the client picks among them (all are
-        // strong, and a phone without AES hardware prefers ChaCha20).
+        // TLS 1.2 offers forward-secret AEAD suites only, in the server's order (a client's
+        // preference never picks a weaker one first); ChaCha20 stays ahead of AES-256 for phones
+        // without AES hardware.
+        SSL_CTX_set_options(native, SSL_OP_CIPHER_SERVER_PREFERENCE);
         if (SSL_CTX_set_cipher_list(native,
                                     "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
                                     "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
@@ -459,6 +483,7 @@ private:
 
     HttpServerOptions _options;
     HttpServer::Handler _handler;
+    HttpServer::InlineHandler _inline;
     std::string _bundlesRoot;
     std::optional<HttpAsio::ssl::context> _tls;
 
@@ -625,7 +650,7 @@ private:
         res.Status = pStatus;
         _parser.reset();
         _refused = true;
-        Write(HttpServerRender(std::move(res), false, false, 0));
+        Write(HttpServerRender(std::move(res), false, false, 0, TLS));
     }
 
     // After a refusal, the client may still be sending what was refused: closing with unread
@@ -667,6 +692,22 @@ private:
         bool keepAlive = message.keep_alive();
         _parser.reset();
 
+        if (const auto& quick = _server.Inline(); quick && !IsBundlePath(req)) {
+            HttpResponse res;
+            bool answered = false;
+            try {
+                answered = quick(req, res);
+            } catch (...) {
+                answered = false;  // the worker answers it, with the handler's own error reply
+            }
+            if (answered) {
+                Log(req.Method, req.Path, res.Status);
+                bool keep = keepAlive && !_server.Stopping();
+                return Write(HttpServerRender(std::move(res), keep, req.Method == "HEAD",
+                                              _server.Options().KeepAliveSeconds, TLS));
+            }
+        }
+
         auto self = this->shared_from_this();
         bool posted = _server.PostWork([self, req = std::move(req), keepAlive]() mutable {
             HttpResponse res;
@@ -682,11 +723,15 @@ private:
             self->Log(req.Method, req.Path, res.Status);
             bool keep = keepAlive && !self->_server.Stopping();
             auto wire = std::make_shared<HttpServerWire>(HttpServerRender(
-                std::move(res), keep, req.Method == "HEAD", self->_server.Options().KeepAliveSeconds));
+                std::move(res), keep, req.Method == "HEAD", self->_server.Options().KeepAliveSeconds, TLS));
             HttpAsio::post(self->_stream.get_executor(),
                            [self, wire]() mutable { self->Write(std::move(*wire)); });
         });
         if (!posted) Close();
+    }
+
+    bool IsBundlePath(const HttpRequest& pReq) const {
+        return !_server.BundlesRoot().empty() && StartsWith(pReq.Path, "/bundles/");
     }
 
     bool ServeBundle(const HttpRequest& pReq, HttpResponse& pRes) {
@@ -817,8 +862,8 @@ void BeastHttpServer::OnAccept(const HttpErrorCode& pError, HttpTcp::socket pSoc
 }  // namespace
 
 std::unique_ptr<HttpServer> HttpServer::Create(const HttpServerOptions& pOptions, Handler pHandler,
-                                               std::string* pError) {
-    auto server = std::make_unique<BeastHttpServer>(pOptions, std::move(pHandler));
+                                               std::string* pError, InlineHandler pInline) {
+    auto server = std::make_unique<BeastHttpServer>(pOptions, std::move(pHandler), std::move(pInline));
     if (!server->Init(pError)) return nullptr;
     return server;
 }

@@ -36,11 +36,14 @@ struct HttpServerStats {
 class HttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+    // Answers a request at once on the socket thread that read it, or returns false (pRes left as
+    // it was) to hand it to the workers. Only for what never blocks: cached replies, no storage.
+    using InlineHandler = std::function<bool(const HttpRequest&, HttpResponse&)>;
 
-    // Every request that is not a bundle file goes to pHandler, which must not throw. It runs on
-    // a worker thread, never on a socket thread.
+    // Every request that is not a bundle file goes to pInline first when set, then to pHandler,
+    // which must not throw. pHandler runs on a worker thread, never on a socket thread.
     static std::unique_ptr<HttpServer> Create(const HttpServerOptions& pOptions, Handler pHandler,
-                                              std::string* pError);
+                                              std::string* pError, InlineHandler pInline = nullptr);
     virtual ~HttpServer() = default;
 
     // Binds the port (the socket listens once this returns true).

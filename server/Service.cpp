@@ -155,7 +155,8 @@ bool Service::Impl::Prepare(std::string* pError) {
     http.BundlesDir = Options.BundlesDir;
     http.LogRequests = !Options.Quiet;
     Http = HttpServer::Create(
-        http, [this](const HttpRequest& pReq, HttpResponse& pRes) { Dispatch(pReq, pRes); }, pError);
+        http, [this](const HttpRequest& pReq, HttpResponse& pRes) { Dispatch(pReq, pRes); }, pError,
+        [this](const HttpRequest& pReq, HttpResponse& pRes) { return DispatchInline(pReq, pRes); });
     if (!Http || !Http->Bind(pError)) return false;
 
     Base = Config.Text("server.publicUrl");
@@ -252,6 +253,17 @@ void Service::Impl::SeedAccounts(const ContentModel& pModel) {
         if (!Store->InsertMember(m)) continue;
         if (a.Tokens > 0) Store->Credit(m.Id, a.Tokens, "seed", "opening balance", m.CreatedAt);
     }
+}
+
+bool Service::Impl::DispatchInline(const HttpRequest& pReq, HttpResponse& pRes) {
+    if ((pReq.Method == "GET" || pReq.Method == "HEAD") && pReq.Path == "/health") {
+        Dispatch(pReq, pRes);
+        return true;
+    }
+    if (pReq.Method == "POST" && StartsWith(pReq.Path, "/v8/") &&
+        std::string_view(pReq.Path).substr(4) == Wire::Endpoints::GAME_LOAD)
+        return GameLoadInline(pReq, pRes);
+    return false;
 }
 
 void Service::Impl::Dispatch(const HttpRequest& pReq, HttpResponse& pRes) {

@@ -56,6 +56,15 @@ struct Service::Impl {
 
     LoginThrottle Throttle;
 
+    // Access tokens known valid, by hash, each until a time it is known to stay valid, so that
+    // cheap requests pass the access check without the database. Access tokens are never revoked
+    // before they expire; entries past their time are simply not trusted.
+    std::mutex AccessMutex;
+    std::unordered_map<std::string, int64_t> AccessKnown;
+    void RememberAccess(const std::string& pHash, int64_t pValidUntil);
+    // The access check from AccessKnown only: false means "not known", never "refused".
+    bool KnownAccess(const HttpRequest& pReq);
+
     std::mutex ImageMutex;
     std::unordered_map<std::string, std::string> ImageCache;
 
@@ -65,6 +74,9 @@ struct Service::Impl {
     bool ShareClientCredentials(std::string* pError);
     void SeedAccounts(const ContentModel& pModel);
     void Dispatch(const HttpRequest& pReq, HttpResponse& pRes);
+    // On the socket thread: /health and game loads already made, else false (see HttpServer).
+    bool DispatchInline(const HttpRequest& pReq, HttpResponse& pRes);
+    bool GameLoadInline(const HttpRequest& pReq, HttpResponse& pRes);  // GameRoutes.cpp
     void RegisterAccountRoutes();  // AccountRoutes.cpp
     void RegisterMailRoutes();     // MailRoutes.cpp
     void RegisterGameRoutes();     // GameRoutes.cpp

@@ -1,10 +1,13 @@
 #include "server/Util.h"
 
 #include <sodium.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <semaphore>
@@ -12,7 +15,6 @@
 namespace QelServer {
 
 namespace {
-std::mutex gLogMutex;
 std::atomic<bool> gQuiet{false};
 
 void Write(const char* pLevel, std::string_view pText) {
@@ -22,9 +24,21 @@ void Write(const char* pLevel, std::string_view pText) {
     std::tm tm{};
     gmtime_r(&t, &tm);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::lock_guard lock(gLogMutex);
-    std::fprintf(stderr, "%s %s %.*s\n", stamp, pLevel, static_cast<int>(pText.size()), pText.data());
+    size_t stampSize = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &tm);
+    // One write per line and no lock around it: the socket threads log every request, and a line
+    // written at once stays whole among the other threads' (a pipe keeps up to PIPE_BUF together).
+    std::string line;
+    line.reserve(stampSize + std::strlen(pLevel) + pText.size() + 2);
+    line.append(stamp, stampSize).append(pLevel).append(" ").append(pText).append("\n");
+    const char* data = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
 }
 }  // namespace
 
