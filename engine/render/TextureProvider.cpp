@@ -160,8 +160,12 @@ std::optional<SpriteFrame> FolderAtlasProvider::FindSprite(const std::string& pS
         auto it = atlas->frames.find(frameName);
         if (it != atlas->frames.end()) return it->second;
     }
-    std::string loose = pSprite + (EndsWithPng(pSprite) ? "" : ".png");
+    // Loose pictures are QOI where the build made them so (built-in art, decoded at every start),
+    // else PNG; a reference naming ".png" means that file.
     std::error_code ec;
+    std::string loose = pSprite + ".qoi";
+    if (EndsWithPng(pSprite) || !fs::is_regular_file(fs::path(_folder) / loose, ec))
+        loose = pSprite + (EndsWithPng(pSprite) ? "" : ".png");
     if (!fs::is_regular_file(fs::path(_folder) / loose, ec)) return std::nullopt;
     SpriteFrame frame;
     frame.texture = loose;

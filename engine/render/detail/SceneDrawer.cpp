@@ -194,6 +194,7 @@ struct SceneDrawer::Impl {
             Log::Error("texture '" + pKey + "' cannot be read");
             return;
         }
+        if (DecodeIntoTexture(pTex, pKey, *pBytes)) return;
         SDL_Surface* decoded = ImageDecodes::Decode(pBytes->data(), pBytes->size(), pKey);
         SDL_Surface* argb = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         if (decoded) SDL_FreeSurface(decoded);
@@ -213,6 +214,45 @@ struct SceneDrawer::Impl {
         } else {
             Log::Error("texture '" + pKey + "' cannot be decoded: " + IMG_GetError());
         }
+    }
+
+    // A QOI picture (the bundles' pages, the built-in art) is decoded straight into a streaming
+    // texture's pixels: no picture-sized surface is filled, converted and copied on the way. The
+    // software renderer's streaming texture is a surface whose pixels stay where Lock found them,
+    // so where copies are baked the kept pixels are a view of the texture, not a second picture.
+    // False when the bytes are no QOI picture or no texture could be made (nothing decoded yet).
+    bool DecodeIntoTexture(Tex& pTex, const std::string& pKey, const std::vector<uint8_t>& pBytes) {
+        int w = 0, h = 0;
+        if (!ImageDecodes::IsQoi(pBytes.data(), pBytes.size()) ||
+            !ImageDecodes::PngSize(pBytes.data(), pBytes.size(), &w, &h))
+            return false;
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+            if (texture) SDL_DestroyTexture(texture);
+            return false;
+        }
+        bool decoded = ImageDecodes::DecodeQoiInto(pBytes.data(), pBytes.size(), pKey, pixels, pitch);
+        SDL_Surface* view =
+            decoded ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+        if (view) pTex.opaque = IsOpaque(view);
+        SDL_UnlockTexture(texture);
+        if (!decoded) {
+            SDL_DestroyTexture(texture);
+            Log::Error("texture '" + pKey + "' cannot be decoded: " + SDL_GetError());
+            return true;
+        }
+        pTex.texture = texture;
+        pTex.w = w;
+        pTex.h = h;
+        if (bake)
+            pTex.pixels = view;
+        else if (view)
+            SDL_FreeSurface(view);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        return true;
     }
 
     Sprite& ResolveSprite(const std::string& pName) {
