@@ -1,12 +1,11 @@
 #include "engine/assets/AsyncFileLoad.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 
 #include "engine/assets/AssetBundle.h"
 
 namespace Engine {
+
 std::shared_ptr<AsyncFileLoad> AsyncFileLoad::Start(const std::string& pPath) {
     std::shared_ptr<AsyncFileLoad> load(new AsyncFileLoad(pPath));
     try {
@@ -32,12 +31,6 @@ std::shared_ptr<AssetBundle> AsyncFileLoad::Bundle() const {
     return _bundle;
 }
 
-bool AsyncFileLoad::FileRead() const {
-    if (!IsDone()) return false;
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _fileRead;
-}
-
 std::string AsyncFileLoad::Error() const {
     if (!IsDone()) return "";
     std::lock_guard<std::mutex> lock(_mutex);
@@ -47,22 +40,14 @@ std::string AsyncFileLoad::Error() const {
 void AsyncFileLoad::Run() {
     std::string error;
     std::shared_ptr<AssetBundle> bundle;
-    struct stat info {};
-    bool fileRead = false;
-    if (_cancel) {
+    if (_cancel)
         error = "cancelled";
-    } else if (::stat(_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "bundle file not found: " + _path;
-    } else {
-        // Mapped, not read: opening costs the archive's directory and tables, not the file.
-        fileRead = true;
+    else  // mapped, not read: opening costs the archive's directory and tables, not the file
         bundle = AssetBundle::LoadFromFile(_path, &error);
-    }
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _bundle = std::move(bundle);
         _error = std::move(error);
-        _fileRead = fileRead;
     }
     _done.store(true, std::memory_order_release);
 }

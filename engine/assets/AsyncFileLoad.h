@@ -26,8 +26,6 @@ public:
     std::shared_ptr<AssetBundle> Bundle() const;
     // Why there is no bundle; "" while running and on success.
     std::string Error() const;
-    // Whether the file was there to read: when it was, an Error is about its bytes, not the file.
-    bool FileRead() const;
     const std::string& Path() const { return _path; }
 
 private:
@@ -41,7 +39,6 @@ private:
     mutable std::mutex _mutex;
     std::shared_ptr<AssetBundle> _bundle;
     std::string _error;
-    bool _fileRead = false;
 };
 
 }  // namespace Engine

@@ -93,14 +93,6 @@ void CachedDownload::Advance() const {
     if (_diskLoad) {
         if (!_diskLoad->IsDone()) return;
         _bundle = _diskLoad->Bundle();
-        if (_localFile) {
-            // As a transfer would have it: a file that is not there is an error, bytes that are
-            // no bundle a bundle error.
-            if (!_bundle) (_diskLoad->FileRead() ? _bundleError : _error) = _diskLoad->Error();
-            _diskLoad.reset();
-            _done = true;
-            return;
-        }
         _diskLoad.reset();
         if (_bundle) {
             _fromCache = true;
@@ -219,8 +211,17 @@ std::shared_ptr<CachedDownload> DownloadCache::Load(const std::string& pUrl, int
     }
     std::string localPath = SchemeOf(pUrl) == "file" ? DownloadCacheLocalPath(pUrl) : "";
     if (!localPath.empty()) {
-        download->_localFile = true;
-        download->_diskLoad = AsyncFileLoad::Start(localPath);
+        // Opened here and now, on the frame that asks, as the web request system's transfer
+        // would finish it on its next update: mapping costs no reading, and the screens that
+        // wait for a local bundle see it after the same frames every run. As a transfer would
+        // have it, a file that is not there is an error, bytes that are no bundle a bundle error.
+        std::error_code error;
+        if (!fs::is_regular_file(localPath, error)) {
+            download->_error = "bundle file not found: " + localPath;
+        } else {
+            download->_bundle = AssetBundle::LoadFromFile(localPath, &download->_bundleError);
+        }
+        download->_done = true;
     } else if (IsCached(pUrl, pVersion) && !download->_cacheFile.empty()) {
         download->_diskLoad = AsyncFileLoad::Start(download->_cacheFile);
     } else {

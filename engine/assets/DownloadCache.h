@@ -4,8 +4,8 @@
 // request system and keeps a copy (written atomically; a damaged copy is found when it is
 // opened and downloaded again). A newer version replaces the older copies of the same url.
 // file:// addresses are read fresh every time: they are local already, and a cached copy would
-// hide a rebuilt file behind an unchanged version. They are mapped on a worker thread like cached
-// copies, not read through the web request system.
+// hide a rebuilt file behind an unchanged version. They are mapped when asked for, not read
+// through the web request system.
 //
 // Downloads advance with the web request system's Update (the main loop's); disk reads run on
 // a worker thread. Every query below polls, so no per-frame call is needed here.
@@ -47,7 +47,6 @@ private:
     WebRequestSystem* _system = nullptr;
     std::string _url;
     std::string _cacheFile;  // "" when nothing is kept on disk
-    bool _localFile = false;  // a file:// address opened straight from its file
     mutable std::shared_ptr<AsyncFileLoad> _diskLoad;
     mutable std::shared_ptr<WebRequest> _request;
     mutable std::shared_ptr<AssetBundle> _bundle;
