@@ -306,20 +306,23 @@ public:
         cpu_set_t allowed;
         if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) hardware = CPU_COUNT(&allowed);
         _ioThreadCount = _options.IoThreads > 0 ? _options.IoThreads : std::clamp(hardware, 2, 4);
-        _io = std::make_unique<HttpAsio::io_context>(_ioThreadCount);
+        // One loop per socket thread, each connection on one of them for its whole life: a loop
+        // run by one thread never wakes another to take an event, which costs as much as the
+        // event itself for small replies.
+        for (int i = 0; i < _ioThreadCount; ++i) _ios.push_back(std::make_unique<HttpAsio::io_context>(1));
         return true;
     }
 
     bool Bind(std::string* pError) override {
         HttpErrorCode error;
-        HttpTcp::resolver resolver(*_io);
+        HttpTcp::resolver resolver(*_ios.front());
         auto found = resolver.resolve(_options.Host, std::to_string(_options.Port),
                                       HttpTcp::resolver::passive | HttpTcp::resolver::numeric_service, error);
         if (!error) {
             HttpErrorCode cause =
                 boost::system::errc::make_error_code(boost::system::errc::address_not_available);
             for (const auto& entry : found) {
-                auto acceptor = std::make_unique<HttpTcp::acceptor>(HttpAsio::make_strand(*_io));
+                auto acceptor = std::make_unique<HttpTcp::acceptor>(HttpAsio::make_strand(*_ios.front()));
                 HttpErrorCode step;
                 acceptor->open(entry.endpoint().protocol(), step);
                 // Address reuse lets a restarted service bind while the last run's connections
@@ -350,29 +353,29 @@ public:
 
     void Start() override {
         if (!_acceptor || !_ioThreads.empty()) return;
-        _guard.emplace(_io->get_executor());
+        for (auto& io : _ios) _guards.emplace_back(io->get_executor());
         _workers.Start(std::max(1, _options.Threads));
         HttpAsio::post(_acceptor->get_executor(), [this] { Accept(); });
-        for (int i = 0; i < _ioThreadCount; ++i) _ioThreads.emplace_back([this] { _io->run(); });
+        for (auto& io : _ios) _ioThreads.emplace_back([loop = io.get()] { loop->run(); });
     }
 
     void Stop() override {
-        if (!_io) return;
+        if (_ios.empty()) return;
         _stopping = true;
         // Stopping the loop leaves every operation pending; destroying the context below
         // destroys them, and with them the connections they hold.
-        _io->stop();
+        for (auto& io : _ios) io->stop();
         for (auto& t : _ioThreads) t.join();
         _ioThreads.clear();
         _workers.Stop();
-        _guard.reset();
+        _guards.clear();
         _retry.reset();
         if (_acceptor) {
             HttpErrorCode ignored;
             _acceptor->close(ignored);
             _acceptor.reset();
         }
-        _io.reset();
+        _ios.clear();
     }
 
     HttpServerStats Stats() const override {
@@ -496,8 +499,9 @@ private:
     HttpServerWorkers _workers;
     int _ioThreadCount = 2;
     int _port = 0;
-    std::unique_ptr<HttpAsio::io_context> _io;
-    std::optional<HttpAsio::executor_work_guard<HttpAsio::io_context::executor_type>> _guard;
+    std::vector<std::unique_ptr<HttpAsio::io_context>> _ios;
+    std::vector<HttpAsio::executor_work_guard<HttpAsio::io_context::executor_type>> _guards;
+    size_t _nextLoop = 0;  // the acceptor's strand only
     std::unique_ptr<HttpTcp::acceptor> _acceptor;
     std::unique_ptr<HttpAsio::steady_timer> _retry;
     std::vector<std::thread> _ioThreads;
@@ -817,7 +821,8 @@ private:
 
 void BeastHttpServer::Accept() {
     if (_stopping) return;
-    _acceptor->async_accept(HttpAsio::make_strand(*_io),
+    auto& loop = *_ios[_nextLoop++ % _ios.size()];
+    _acceptor->async_accept(HttpAsio::make_strand(loop),
                             [this](const HttpErrorCode& pError, HttpTcp::socket pSocket) {
                                 OnAccept(pError, std::move(pSocket));
                             });
