@@ -125,7 +125,10 @@ std::string GzipBytes(std::string_view pData, int pLevel) {
 }
 
 std::shared_ptr<const std::string> GameLoadReply::Gzip() const {
-    std::call_once(_gzipOnce, [this] { _gzip = std::make_shared<const std::string>(GzipBytes(*_plain)); });
+    std::call_once(_gzipOnce, [this] {
+        _gzip = std::make_shared<const std::string>(GzipBytes(*_plain));
+        _gzipDone.store(true, std::memory_order_release);
+    });
     return _gzip;
 }
 

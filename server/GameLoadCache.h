@@ -4,6 +4,7 @@
 // a member's values are read once per change of the member's progress (Invalidate) or game day;
 // the whole reply is put together once per member and second and compressed once when a caller
 // takes gzip. Replies go out as shared bytes, never copied per request.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -31,11 +32,14 @@ public:
     const std::shared_ptr<const std::string>& Plain() const { return _plain; }
     // Compressed on the first call only.
     std::shared_ptr<const std::string> Gzip() const;
+    // Gzip() would answer at once, without compressing.
+    bool GzipReady() const { return _gzipDone.load(std::memory_order_acquire); }
 
 private:
     std::shared_ptr<const std::string> _plain;
     mutable std::once_flag _gzipOnce;
     mutable std::shared_ptr<const std::string> _gzip;
+    mutable std::atomic<bool> _gzipDone{false};
 };
 
 // What a game load needs to know of the service for one request.

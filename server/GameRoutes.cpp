@@ -196,7 +196,8 @@ bool Service::Impl::GameLoadInline(const HttpRequest& pReq, HttpResponse& pRes) 
     std::string error;
     if (!in.FromJson(pReq.Body, Wire::ReadMode::Strict, &error) || in.Emh.empty() || in.Gmt.empty()) return false;
     auto reply = GameLoads.Ready(GameRoutesLoadInput(*this, nullptr), in.Gmt, in.Emh);
-    if (!reply) return false;
+    // Compressing takes a while: the first gzip of a reply is made on a worker.
+    if (!reply || (AcceptsGzip(pReq.Header("Accept-Encoding")) && !reply->GzipReady())) return false;
     GameRoutesSendLoad(pReq, pRes, reply.get());
     return true;
 }

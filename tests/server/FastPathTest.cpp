@@ -63,6 +63,9 @@ TEST(GameLoadReadyTest, ReadyIsTheReplyOfThisSecondForTheSameMemberOnly) {
     in.Who = &member;
     auto reply = cache.Reply(in, *store);
     EXPECT_EQ(cache.Ready(in, member.Gmt, member.EmailHash), reply);
+    EXPECT_FALSE(reply->GzipReady());
+    reply->Gzip();
+    EXPECT_TRUE(reply->GzipReady());
     EXPECT_EQ(cache.Ready(in, member.Gmt, std::string(64, 'c')), nullptr) << "another member's e-mail hash";
     EXPECT_EQ(cache.Ready(in, "33333333-2222-3333-4444-555555555555", member.EmailHash), nullptr);
     Q::GameLoadInput later = in;
