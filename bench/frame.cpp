@@ -19,28 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "mvc/Facade.h"
 
-// Every heap allocation of the process. (GCC sees the replaced pair inlined into a caller and
-// takes malloc/free for a mismatch.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-size_t frameAllocations = 0;
-}
-void* operator new(std::size_t pSize) {
-    ++frameAllocations;
-    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t pSize) {
-    ++frameAllocations;
-    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* pPointer) noexcept { std::free(pPointer); }
-void operator delete[](void* pPointer) noexcept { std::free(pPointer); }
-void operator delete(void* pPointer, std::size_t) noexcept { std::free(pPointer); }
-void operator delete[](void* pPointer, std::size_t) noexcept { std::free(pPointer); }
-#pragma GCC diagnostic pop
+#include "bench/support/HeapCount.h"
 
 namespace {
 
@@ -111,9 +90,9 @@ void BM_IdleFrame_540x960(benchmark::State& pState) {
     size_t allocations = 0;
     long frames = 0;
     for (auto _ : pState) {
-        size_t before = frameAllocations;
+        size_t before = QelBench::HeapAllocations();
         scene.Frame();
-        allocations += frameAllocations - before;
+        allocations += QelBench::HeapAllocations() - before;
         ++frames;
     }
     pState.counters["redrawn"] = Engine::ActiveRenderer()->LastFrameDrawn() ? 1 : 0;

@@ -14,57 +14,7 @@
 #include "engine/anim/TweenEngine.h"
 #include "engine/core/Time.h"
 
-namespace {
-std::atomic<uint64_t> tweensBenchAllocations{0};
-
-// Out of line: seen through, a free() of what the operator new above returned reads to GCC as a
-// mismatched pair.
-[[gnu::noinline]] void TweensBenchRelease(void* pBlock) {
-    std::free(pBlock);
-}
-}  // namespace
-
-void* operator new(std::size_t pSize) {
-    tweensBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(pSize ? pSize : 1)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t pSize) {
-    return ::operator new(pSize);
-}
-void* operator new(std::size_t pSize, std::align_val_t pAlign) {
-    tweensBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t align = static_cast<std::size_t>(pAlign);
-    if (void* block = std::aligned_alloc(align, (pSize + align - 1) / align * align)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t pSize, std::align_val_t pAlign) {
-    return ::operator new(pSize, pAlign);
-}
-void operator delete(void* pBlock) noexcept {
-    TweensBenchRelease(pBlock);
-}
-void operator delete[](void* pBlock) noexcept {
-    TweensBenchRelease(pBlock);
-}
-void operator delete(void* pBlock, std::size_t) noexcept {
-    TweensBenchRelease(pBlock);
-}
-void operator delete[](void* pBlock, std::size_t) noexcept {
-    TweensBenchRelease(pBlock);
-}
-void operator delete(void* pBlock, std::align_val_t) noexcept {
-    TweensBenchRelease(pBlock);
-}
-void operator delete[](void* pBlock, std::align_val_t) noexcept {
-    TweensBenchRelease(pBlock);
-}
-void operator delete(void* pBlock, std::size_t, std::align_val_t) noexcept {
-    TweensBenchRelease(pBlock);
-}
-void operator delete[](void* pBlock, std::size_t, std::align_val_t) noexcept {
-    TweensBenchRelease(pBlock);
-}
+#include "bench/support/HeapCount.h"
 
 namespace {
 
@@ -92,9 +42,9 @@ public:
 
     template <class Work>
     void Measure(Work&& pWork) {
-        uint64_t before = tweensBenchAllocations.load(std::memory_order_relaxed);
+        uint64_t before = QelBench::HeapAllocations();
         pWork();
-        _allocations += tweensBenchAllocations.load(std::memory_order_relaxed) - before;
+        _allocations += QelBench::HeapAllocations() - before;
     }
 
 private:

@@ -35,28 +35,7 @@
 #include "tests/support/Pointer.h"
 #include "tests/support/ServiceProcess.h"
 
-// Every heap allocation of the process, so that the idle frame can show it makes none. (GCC sees
-// the replaced pair inlined into a caller and takes malloc/free for a mismatch.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-size_t worldmapAllocations = 0;
-}
-void* operator new(std::size_t pSize) {
-    ++worldmapAllocations;
-    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t pSize) {
-    ++worldmapAllocations;
-    if (void* p = std::malloc(pSize ? pSize : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* pPointer) noexcept { std::free(pPointer); }
-void operator delete[](void* pPointer) noexcept { std::free(pPointer); }
-void operator delete(void* pPointer, std::size_t) noexcept { std::free(pPointer); }
-void operator delete[](void* pPointer, std::size_t) noexcept { std::free(pPointer); }
-#pragma GCC diagnostic pop
+#include "bench/support/HeapCount.h"
 
 namespace {
 
@@ -228,11 +207,11 @@ void WorldMapIdle(benchmark::State& pState, int pWidth, int pHeight) {
     size_t allocations = 0;
     int64_t inPartBefore = Engine::ActiveRenderer()->FramesDrawnInPart();
     for (auto _ : pState) {
-        size_t before = worldmapAllocations;
+        size_t before = QelBench::HeapAllocations();
         auto start = std::chrono::steady_clock::now();
         scene.Frame();
         auto end = std::chrono::steady_clock::now();
-        allocations += worldmapAllocations - before;
+        allocations += QelBench::HeapAllocations() - before;
         if (frameUs.size() < frameUs.capacity())
             frameUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         drawn += Engine::ActiveRenderer()->LastFrameDrawn() ? 1 : 0;
