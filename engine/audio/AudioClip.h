@@ -30,7 +30,7 @@ public:
     int frequency() const { return FREQUENCY; }
     int channels() const { return CHANNELS; }
     // Length in frames (one sample per channel).
-    int64_t samples() const { return static_cast<int64_t>(_pcm.size() / CHANNELS); }
+    int64_t samples() const { return _frames; }
     // Length in seconds.
     float length() const { return static_cast<float>(samples()) / FREQUENCY; }
     // Interleaved left/right samples, all of them.
@@ -42,9 +42,14 @@ public:
 
 private:
     AudioClip(std::string pName, std::vector<int16_t> pPcm);
+    AudioClip(std::string pName, int64_t pFrames);
     std::string _name;
-    // Sized for the whole clip from the start; a stream fills it in as it is played.
-    mutable std::vector<int16_t> _pcm;
+    std::vector<int16_t> _pcm;
+    // A stream's room for the whole clip, left unwritten until decoded into: a song's worth of
+    // zeroes written up front would cost the frame that starts it milliseconds.
+    std::unique_ptr<int16_t[]> _streamPcm;
+    int16_t* _data = nullptr;
+    int64_t _frames = 0;
     mutable int64_t _decoded = 0;
     mutable std::unique_ptr<AudioDetail::OggStream> _stream;
 };

@@ -125,7 +125,10 @@ int64_t OggStream::DecodeTo(int16_t* pPcm, int64_t pTotal, int64_t pUpTo) {
                            SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
         if (got == OV_HOLE) continue;
         if (got <= 0) {
-            state.done = true;  // the end, or damage: what is left stays silent
+            // The end, or damage: what is left stays silent (the room was never written).
+            std::fill(pPcm + state.decoded * AudioClip::CHANNELS, pPcm + pTotal * AudioClip::CHANNELS,
+                      int16_t{0});
+            state.done = true;
             break;
         }
         state.decoded += got / FRAME_BYTES;
