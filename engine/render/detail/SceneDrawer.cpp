@@ -320,6 +320,16 @@ struct SceneDrawer::Impl {
             return block.width <= pBoxW && block.height <= pBoxH;
         };
         int lo = std::min(pMin, pMax), hi = pMax, best = lo;
+        // Most strings fit at the largest size: one measure there instead of one per halving, each
+        // of a size whose glyphs are not yet known (the first frame that shows the text pays them).
+        if (lo < hi) {
+            if (fitsInside(hi)) {
+                best = hi;
+                lo = hi + 1;
+            } else {
+                --hi;
+            }
+        }
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
             if (fitsInside(mid)) {
