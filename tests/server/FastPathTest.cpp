@@ -13,6 +13,7 @@
 #include "server/Service.h"
 #include "server/Util.h"
 #include "server/WatchedStorage.h"
+#include "tests/server/CacheOnStorage.h"
 #include "tests/server/LocalService.h"
 #include "tests/support/TempFolder.h"
 
@@ -39,21 +40,12 @@ int FastPathDays(const ASN1_TIME* pFrom, const ASN1_TIME* pTo) {
 // The reply made ahead for a member is the very one Reply gives, and only while it would give it.
 TEST(GameLoadReadyTest, ReadyIsTheReplyOfThisSecondForTheSameMemberOnly) {
     namespace Q = QelServer;
-    QelTest::TempFolder dir;
-    std::string error;
-    auto model = std::make_shared<Q::ContentModel>();
-    ASSERT_TRUE(Q::ParseContent(QelTest::ReadText(Q::DefaultContentFile()), "https://127.0.0.1:1/", *model, &error))
-        << error;
-    Q::GameLoadCache cache;
-    auto sqlite = Q::OpenSqliteStorage(dir.Path() + "/db", 2, &error);
-    ASSERT_TRUE(sqlite) << error;
-    auto store = Q::WatchedStorage(std::move(sqlite), [&](int64_t pId) { cache.Invalidate(pId); });
-    Q::Member member;
-    member.Email = member.EmailKey = "ready@example.org";
-    member.EmailHash = std::string(64, 'b');
-    member.Gmt = "22222222-2222-3333-4444-555555555555";
-    member.Oat = "0123456789abcdef";
-    ASSERT_TRUE(store->InsertMember(member));
+    CacheOnStorage fixture;
+    ASSERT_NO_FATAL_FAILURE(fixture.Open("ready@example.org", 'b', "22222222-2222-3333-4444-555555555555"));
+    auto& model = fixture.Model;
+    auto& cache = fixture.Cache;
+    auto& store = fixture.Store;
+    auto& member = fixture.Member;
 
     Q::GameLoadInput in;
     in.Model = model;

@@ -10,6 +10,7 @@
 #include "server/GameLoadCache.h"
 #include "server/Util.h"
 #include "server/WatchedStorage.h"
+#include "tests/server/CacheOnStorage.h"
 #include "tests/server/LocalService.h"
 #include "tests/support/TempFolder.h"
 
@@ -318,21 +319,12 @@ TEST_F(GameTest, TheGzipReplyHoldsThePlainOneAndFollowsTheMembersProgress) {
 // own: the public load, a member with progress, and the member again after each kind of change.
 TEST(GameLoadCacheTest, TheCachedReplyIsTheRecordsReplyAndFollowsEveryChange) {
     namespace Q = QelServer;
-    QelTest::TempFolder dir;
-    std::string error;
-    auto model = std::make_shared<Q::ContentModel>();
-    ASSERT_TRUE(Q::ParseContent(QelTest::ReadText(Q::DefaultContentFile()), "https://127.0.0.1:1/", *model, &error))
-        << error;
-    Q::GameLoadCache cache;
-    auto sqlite = Q::OpenSqliteStorage(dir.Path() + "/db", 2, &error);
-    ASSERT_TRUE(sqlite) << error;
-    auto store = Q::WatchedStorage(std::move(sqlite), [&](int64_t pId) { cache.Invalidate(pId); });
-    Q::Member member;
-    member.Email = member.EmailKey = "cache@example.org";
-    member.EmailHash = std::string(64, 'a');
-    member.Gmt = "11111111-2222-3333-4444-555555555555";
-    member.Oat = "0123456789abcdef";
-    ASSERT_TRUE(store->InsertMember(member));
+    CacheOnStorage fixture;
+    ASSERT_NO_FATAL_FAILURE(fixture.Open("cache@example.org", 'a', "11111111-2222-3333-4444-555555555555"));
+    auto& model = fixture.Model;
+    auto& cache = fixture.Cache;
+    auto& store = fixture.Store;
+    auto& member = fixture.Member;
 
     Q::GameLoadInput in;
     in.Model = model;
