@@ -23,6 +23,7 @@
 
 #include "server/Settings.h"
 #include "tests/server/LocalService.h"
+#include "tests/server/ServerProcess.h"
 #include "tests/support/TempFolder.h"
 
 using namespace QelServerTest;
@@ -66,46 +67,14 @@ protected:
 };
 
 // qelworld-server as a child process with its log in a file; the port of its start line.
-class TwoInstancesProcess {
-public:
-    TwoInstancesProcess(std::vector<std::string> pArgs, const std::string& pLogFile) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        _pid = ::fork();
-        if (_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            FILE* log = std::fopen(pLogFile.c_str(), "w");
-            if (log) ::dup2(fileno(log), STDERR_FILENO);
-            ::close(out[0]);
-            std::string bin = QEL_SERVER_BIN;
-            std::vector<char*> argv{bin.data()};
-            for (auto& a : pArgs) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        ::close(out[0]);
-        std::smatch match;
-        if (std::regex_match(line, match, std::regex("^listening on http://127\\.0\\.0\\.1:([0-9]+)/$")))
-            Port = std::stoi(match[1]);
-    }
-    ~TwoInstancesProcess() { Stop(); }
-    int Stop() {
-        if (_pid <= 0) return -1;
-        ::kill(_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    int Port = 0;
+struct TwoInstancesProcess {
+    TwoInstancesProcess(const std::vector<std::string>& pArgs, const std::string& pLogFile)
+        : Server(pArgs, pLogFile), Port(PortOf(Server.FirstLine(), "http")) {}
+    // SIGTERM; the exit code.
+    int Stop() { return Server.StopWith(SIGTERM); }
 
-private:
-    pid_t _pid = -1;
+    ServerProcess Server;
+    int Port = 0;
 };
 
 }  // namespace
