@@ -85,11 +85,12 @@ void AudioSource::MixInto(float* pMix, int64_t pFrames) {
             Stop();
         return;
     }
-    // Past the end the source wraps to the start, which is decoded already.
-    const int16_t* data = _clip->DataUpTo(std::min(length, _position + pFrames));
+    // Read in runs that end at the clip's end or after READ_FRAMES; a looping source's next run
+    // starts again at 0. The gain ramps over the whole mix as one.
     const float step = (gain - start) / static_cast<float>(pFrames);
     constexpr float SCALE = 1.0f / 32768.0f;
-    for (int64_t i = 0; i < pFrames; ++i) {
+    int64_t i = 0;
+    while (i < pFrames) {
         if (_position >= length) {
             if (!_loop) {
                 Stop();
@@ -97,10 +98,14 @@ void AudioSource::MixInto(float* pMix, int64_t pFrames) {
             }
             _position = 0;
         }
-        float g = (start + step * static_cast<float>(i + 1)) * SCALE;
-        pMix[i * 2] += data[_position * 2] * g;
-        pMix[i * 2 + 1] += data[_position * 2 + 1] * g;
-        ++_position;
+        const int64_t run = std::min({pFrames - i, length - _position, AudioClip::READ_FRAMES});
+        const int16_t* data = _clip->Frames(_position, run);
+        for (int64_t k = 0; k < run; ++k, ++i) {
+            float g = (start + step * static_cast<float>(i + 1)) * SCALE;
+            pMix[i * 2] += data[k * 2] * g;
+            pMix[i * 2 + 1] += data[k * 2 + 1] * g;
+        }
+        _position += run;
     }
     // A clip that ends exactly here stops now, as it would have at the next frame.
     if (_position >= length && !_loop) Stop();

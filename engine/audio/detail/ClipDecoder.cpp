@@ -84,7 +84,7 @@ const ov_callbacks CLIP_DECODER_OGG_CALLBACKS{ClipDecoderOggRead, ClipDecoderOgg
 }  // namespace
 
 struct OggStream::State {
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     ClipDecoderOggSource source{nullptr};
     OggVorbis_File file{};
     bool open = false;
@@ -100,10 +100,11 @@ OggStream::OggStream(std::unique_ptr<State> pState) : _state(std::move(pState)) 
 
 OggStream::~OggStream() = default;
 
-std::unique_ptr<OggStream> OggStream::Open(std::vector<uint8_t> pBytes, int64_t* pFrames) {
+std::unique_ptr<OggStream> OggStream::Open(std::shared_ptr<const std::vector<uint8_t>> pBytes, int64_t* pFrames) {
+    if (!pBytes) return nullptr;
     auto state = std::make_unique<State>();
     state->bytes = std::move(pBytes);
-    state->source.bytes = &state->bytes;
+    state->source.bytes = state->bytes.get();
     if (ov_open_callbacks(&state->source, &state->file, nullptr, 0, CLIP_DECODER_OGG_CALLBACKS) != 0) return nullptr;
     state->open = true;
     const vorbis_info* info = ov_info(&state->file, -1);
@@ -114,16 +115,35 @@ std::unique_ptr<OggStream> OggStream::Open(std::vector<uint8_t> pBytes, int64_t*
     return std::unique_ptr<OggStream>(new OggStream(std::move(state)));
 }
 
+const std::shared_ptr<const std::vector<uint8_t>>& OggStream::Bytes() const {
+    return _state->bytes;
+}
+
+namespace {
+
+constexpr int OGG_STREAM_FRAME_BYTES = AudioClip::CHANNELS * static_cast<int>(sizeof(int16_t));
+
+// One ov_read of at most pFrames frames: the frames got, 0 at the end, negative on damage.
+long OggStreamReadOnce(OggVorbis_File* pFile, int16_t* pPcm, int64_t pFrames) {
+    int section = 0;
+    for (;;) {
+        long room = static_cast<long>(std::min<int64_t>(pFrames, 4096)) * OGG_STREAM_FRAME_BYTES;
+        long got = ov_read(pFile, reinterpret_cast<char*>(pPcm), room, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1,
+                           &section);
+        if (got == OV_HOLE) continue;
+        return got < 0 ? got : got / OGG_STREAM_FRAME_BYTES;
+    }
+}
+
+}  // namespace
+
 int64_t OggStream::DecodeTo(int16_t* pPcm, int64_t pTotal, int64_t pUpTo) {
     State& state = *_state;
     pUpTo = std::min(pUpTo, pTotal);
-    constexpr int FRAME_BYTES = AudioClip::CHANNELS * static_cast<int>(sizeof(int16_t));
     while (!state.done && state.decoded < pUpTo) {
-        int section = 0;
-        long room = static_cast<long>(std::min<int64_t>(pTotal - state.decoded, 4096)) * FRAME_BYTES;
-        long got = ov_read(&state.file, reinterpret_cast<char*>(pPcm + state.decoded * AudioClip::CHANNELS), room,
-                           SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
-        if (got == OV_HOLE) continue;
+        long got = state.open ? OggStreamReadOnce(&state.file, pPcm + state.decoded * AudioClip::CHANNELS,
+                                                  pTotal - state.decoded)
+                              : 0;
         if (got <= 0) {
             // The end, or damage: what is left stays silent (the room was never written).
             std::fill(pPcm + state.decoded * AudioClip::CHANNELS, pPcm + pTotal * AudioClip::CHANNELS,
@@ -131,16 +151,32 @@ int64_t OggStream::DecodeTo(int16_t* pPcm, int64_t pTotal, int64_t pUpTo) {
             state.done = true;
             break;
         }
-        state.decoded += got / FRAME_BYTES;
+        state.decoded += got;
         if (state.decoded >= pTotal) state.done = true;
     }
     if (state.done && state.open) {
         ov_clear(&state.file);
         state.open = false;
         state.decoded = pTotal;
-        std::vector<uint8_t>().swap(state.bytes);
+        state.bytes.reset();
     }
     return state.decoded;
+}
+
+int64_t OggStream::Read(int16_t* pPcm, int64_t pFrames) {
+    State& state = *_state;
+    int64_t read = 0;
+    while (state.open && read < pFrames) {
+        long got = OggStreamReadOnce(&state.file, pPcm + read * AudioClip::CHANNELS, pFrames - read);
+        if (got <= 0) break;
+        read += got;
+    }
+    return read;
+}
+
+bool OggStream::Seek(int64_t pFrame) {
+    State& state = *_state;
+    return state.open && ov_pcm_seek(&state.file, static_cast<ogg_int64_t>(pFrame)) == 0;
 }
 
 bool DecodeWav(const std::vector<uint8_t>& pBytes, std::vector<int16_t>* pPcm, std::string* pError) {

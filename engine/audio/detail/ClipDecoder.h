@@ -13,15 +13,25 @@ namespace Engine::AudioDetail {
 class OggStream {
 public:
     // Null when the bytes are no OGG Vorbis stream, or one of another rate or channel count (those
-    // are decoded whole and converted). pFrames: the clip's length in frames.
-    static std::unique_ptr<OggStream> Open(std::vector<uint8_t> pBytes, int64_t* pFrames);
+    // are decoded whole and converted). pFrames: the clip's length in frames. Streams opened on
+    // the same bytes share them.
+    static std::unique_ptr<OggStream> Open(std::shared_ptr<const std::vector<uint8_t>> pBytes, int64_t* pFrames);
     ~OggStream();
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
 
+    const std::shared_ptr<const std::vector<uint8_t>>& Bytes() const;
+
     // Decodes on into pPcm (room for pTotal frames) until pUpTo frames are there; returns the
     // frames decoded so far. A damaged or short stream leaves the rest silent and counts as done.
     int64_t DecodeTo(int16_t* pPcm, int64_t pTotal, int64_t pUpTo);
+
+    // Up to pFrames frames from where the stream stands into pPcm; fewer only at the stream's end
+    // or where it is damaged (0 there).
+    int64_t Read(int16_t* pPcm, int64_t pFrames);
+    // Moves to frame pFrame, sample-exact (the frames read next are those a decode from the start
+    // gives there). False when the stream cannot get there.
+    bool Seek(int64_t pFrame);
 
 private:
     struct State;
