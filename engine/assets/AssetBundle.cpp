@@ -81,8 +81,9 @@ bool AssetBundle::OpenMapped(const std::string& pPath, std::string* pError) {
     _mapped = mapped;
     _mappedSize = size;
     std::string why;
-    if (OpenArchive(static_cast<const uint8_t*>(mapped), size, &why)) return true;
-    return SetError(pError, pPath + ": " + why);
+    if (!OpenArchive(static_cast<const uint8_t*>(mapped), size, &why)) return SetError(pError, pPath + ": " + why);
+    DropMappedPages();
+    return true;
 }
 
 bool AssetBundle::Open(std::vector<uint8_t> pBytes, std::string* pError) {
@@ -153,6 +154,12 @@ bool AssetBundle::OpenArchive(const uint8_t* pData, size_t pSize, std::string* p
     return true;
 }
 
+void AssetBundle::DropMappedPages() const {
+    // What was read is a copy by now: the pages go back to the page cache (still cached, so a later
+    // read faults them in again cheaply) instead of staying in the process's resident set.
+    if (_mapped) ::madvise(_mapped, _mappedSize, MADV_DONTNEED);
+}
+
 void AssetBundle::Unload(bool pUnloadAllLoadedObjects) {
     (void)pUnloadAllLoadedObjects;  // nothing handed out depends on the archive
     if (_archive) zip_discard(Zip(_archive));
@@ -219,6 +226,7 @@ std::optional<std::vector<uint8_t>> AssetBundle::ReadEntry(const std::string& pE
     bool clean = total == stat.size && zip_fread(file, &extra, 1) == 0;
     std::string why = clean ? "" : zip_file_strerror(file);
     zip_fclose(file);
+    DropMappedPages();
     if (!clean) {
         SetError(pError, "entry " + pEntry + " is damaged: " + why);
         return std::nullopt;

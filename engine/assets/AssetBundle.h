@@ -26,7 +26,8 @@ public:
     // atlas is missing or broken.
     static std::shared_ptr<AssetBundle> LoadFromMemory(std::vector<uint8_t> pBytes, std::string* pError);
     // The file is mapped, not read: only the entries taken from it are ever brought into memory
-    // (a bundle's unused pages and clips stay on disk), and they are the page cache's, not copies.
+    // (a bundle's unused pages and clips stay on disk), and only while they are read: what a
+    // lookup hands out is a copy, and the mapped pages leave the resident set once it is made.
     // Bundle files are replaced by renaming a new file over them, so a mapped one never changes.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& pPath, std::string* pError);
 
@@ -54,6 +55,7 @@ private:
     bool OpenArchive(const uint8_t* pData, size_t pSize, std::string* pError);
     std::optional<std::string> Resolve(const std::string& pName) const;
     std::optional<std::vector<uint8_t>> ReadEntry(const std::string& pEntry, std::string* pError) const;
+    void DropMappedPages() const;
 
     std::string _name;
     std::vector<uint8_t> _bytes;  // the archive reads from here, or from the mapping
