@@ -1,12 +1,48 @@
 // qelworld: the game. Headless runs drive the same app on a simulated clock.
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/launch/AccountCommand.h"
 #include "app/launch/AppRuntime.h"
 
+namespace {
+
+// Sanitizer builds tear everything down, so that their leak check still sees what a full
+// shutdown leaves behind.
+constexpr bool QuickExit() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+// Picture-sized buffers (textures, baked copies, decoded pages) come and go through a start:
+// kept in the heap instead of being mapped and unmapped each time, a freed one is reused without
+// the kernel handing over (and zeroing) fresh pages again.
+void KeepLargeBuffersInHeap() {
+#if defined(__GLIBC__)
+    // The most glibc takes: a texture of the largest atlas page is well below it.
+    constexpr int LARGE_BUFFER_BYTES = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, LARGE_BUFFER_BYTES);
+    mallopt(M_TRIM_THRESHOLD, 2 * LARGE_BUFFER_BYTES);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    KeepLargeBuffersInHeap();
     using Obrin::QELWorld::AppOptions;
     using Obrin::QELWorld::AppRuntime;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,6 +65,13 @@ int main(int argc, char** argv) {
         return AppRuntime::EXIT_USAGE;
     }
     int code = runtime.Run();
+    if (QuickExit()) {
+        // What the run leaves behind is written; tearing down every object and library would only
+        // give back memory the process is about to lose anyway.
+        runtime.SaveForExit();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     runtime.Shutdown();
     return code;
 }

@@ -462,6 +462,14 @@ int AppRuntime::RunFrames() {
     return EXIT_OK;
 }
 
+void AppRuntime::SaveForExit() {
+    if (!_booted) return;
+    UninstallAnalytics();
+    StopAudioOutput();
+    Engine::SaveEngineRun();
+    Engine::Trace::Close();
+}
+
 void AppRuntime::Shutdown() {
     if (!_booted) return;
     Engine::World::Instance().Reset();

@@ -65,6 +65,10 @@ public:
     int Run();
     // Tears everything down (facade, world, engine modules, trace).
     void Shutdown();
+    // Writes what the run leaves behind without tearing anything down, for a process that ends
+    // right after: the engagement queues flushed and closed, a recording finished, the decode
+    // tally logged, preferences saved, the trace closed. Shutdown stays safe to call after it.
+    void SaveForExit();
 
     AppRuntime();
     ~AppRuntime();

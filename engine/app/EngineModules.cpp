@@ -28,6 +28,7 @@ namespace Engine {
 namespace {
 
 bool gInstalled = false;
+bool gRunSaved = false;
 bool gPaced = false;
 std::chrono::steady_clock::time_point gLastFrame;
 
@@ -124,6 +125,7 @@ bool InstallEngineModules(const EngineModuleOptions& pOptions, std::string* pErr
     gPaced = false;
     InstallQuitSignals();
     gInstalled = true;
+    gRunSaved = false;
     return true;
 }
 
@@ -160,11 +162,18 @@ void PaceFramesToRealTime(bool pOn) {
     gPaced = pOn;
 }
 
-void UninstallEngineModules() {
-    if (!gInstalled) return;
-    gInstalled = false;
+void SaveEngineRun() {
+    if (!gInstalled || gRunSaved) return;
+    gRunSaved = true;
     // How often each picture of the run was decoded, for the trace.
     Log::Info(ImageDecodes::Summary());
+    PlayerPrefs::Save();
+}
+
+void UninstallEngineModules() {
+    if (!gInstalled) return;
+    SaveEngineRun();
+    gInstalled = false;
     gPaced = false;
     UninstallQuitSignals();
     AppLoop::Instance().Reset();
@@ -176,6 +185,7 @@ void UninstallEngineModules() {
     AdMediation::SetRecorder(nullptr);
     Attribution::Reset();
     Attribution::SetRecorder(nullptr);
+    // Anything stored while the modules stopped.
     PlayerPrefs::Save();
 }
 

@@ -30,6 +30,11 @@ void StepFrame();
 // frames, goes as fast as it can.
 void PaceFramesToRealTime(bool pOn);
 
+// What the run leaves behind, written once per run: the picture decode tally (to the log and so
+// the trace) and the stored preferences. UninstallEngineModules does it too; a process that ends
+// right after it need not tear the modules down.
+void SaveEngineRun();
+
 // Ends the run: stops every module's work in flight (requests, tweens, routines), empties the
 // frame loop and gives SIGINT and SIGTERM back their previous handling.
 void UninstallEngineModules();

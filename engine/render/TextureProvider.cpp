@@ -18,11 +18,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
+// One read of the whole file into a buffer of its size: pictures are read at start-up, where
+// a stream iterator's byte-at-a-time copy showed up in the first splash frame.
+std::optional<std::vector<uint8_t>> ReadPictureFile(const std::string& pPath) {
+    std::ifstream in(pPath, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
 }
 
@@ -104,7 +109,7 @@ std::optional<SpriteFrame> FileTextureProvider::FindSprite(const std::string& pS
     return frame;
 }
 
-std::optional<std::vector<uint8_t>> FileTextureProvider::LoadPng(const std::string& pTexture) { return ReadFile(pTexture); }
+std::optional<std::vector<uint8_t>> FileTextureProvider::LoadPng(const std::string& pTexture) { return ReadPictureFile(pTexture); }
 
 // ---- FolderAtlasProvider ----
 
@@ -174,7 +179,7 @@ std::optional<SpriteFrame> FolderAtlasProvider::FindSprite(const std::string& pS
 
 std::optional<std::vector<uint8_t>> FolderAtlasProvider::LoadPng(const std::string& pTexture) {
     if (!IsSafeRelative(pTexture)) return std::nullopt;
-    return ReadFile((fs::path(_folder) / pTexture).string());
+    return ReadPictureFile((fs::path(_folder) / pTexture).string());
 }
 
 // ---- Textures ----
