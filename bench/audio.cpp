@@ -1,5 +1,6 @@
-// Cost of the audio phase: one frame's mix with every source of the app playing, and decoding
-// a music loop (what a change of music costs on the main thread).
+// Cost of the audio phase: one frame's mix with every source of the app playing, a frame's mix of
+// the map music as it streams through its window (decoding included, looping at its end), and
+// decoding a music loop whole (what Data() costs).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,15 +52,36 @@ void MixFrame(benchmark::State& pState) {
 }
 BENCHMARK(MixFrame)->Unit(benchmark::kMicrosecond);
 
-void DecodeMusicLoop(benchmark::State& pState) {
+std::vector<uint8_t> MapMusicBytes() {
     std::filesystem::path path =
         std::filesystem::path(QEL_BINARY_DIR) / "art-build/audio/world01-map-music.ogg";
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void MixStreamedMusicFrame(benchmark::State& pState) {
+    auto clip = Engine::AudioClip::Decode("music", MapMusicBytes(), nullptr);
+    if (!clip) {
         pState.SkipWithError("build qel_audio_clips first");
         return;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto& audio = Engine::AudioSystem::Default();
+    audio.Open(Engine::AudioBackendKind::Silent, nullptr);
+    Engine::AudioSource source;
+    source.SetClip(clip);
+    source.SetLoop(true);
+    source.Play();
+    for (auto _ : pState) audio.Update(FRAME);
+    source.Stop();
+}
+BENCHMARK(MixStreamedMusicFrame)->Unit(benchmark::kMicrosecond);
+
+void DecodeMusicLoop(benchmark::State& pState) {
+    std::vector<uint8_t> bytes = MapMusicBytes();
+    if (bytes.empty()) {
+        pState.SkipWithError("build qel_audio_clips first");
+        return;
+    }
     // The whole loop: a clip decodes as it is played, Data() asks for all of it.
     for (auto _ : pState) {
         auto clip = Engine::AudioClip::Decode("music", bytes, nullptr);

@@ -2,8 +2,8 @@
 // A sound as 16-bit stereo PCM at the mixer's rate, ready to be played by any number of sources.
 // Clips are shared (std::shared_ptr) and their sound never changes after creation. An OGG clip at
 // the mix's own rate is decoded as it is read: a short one into room for all of it, a long one
-// (music) through a window of a second that moves on with the reads (Frames), so a song playing
-// for minutes holds a second of sound; Data() decodes such a clip wholly, for tools and checks
+// (music) through a window of a third of a second that moves on with the reads (Frames), so a
+// song playing for minutes holds that much sound; Data() decodes such a clip wholly, for tools and checks
 // that want every sample at once. Main thread only.
 #include <cstdint>
 #include <memory>

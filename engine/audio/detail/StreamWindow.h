@@ -12,8 +12,8 @@ namespace Engine::AudioDetail {
 
 class StreamWindow {
 public:
-    // Frames kept decoded: the read in progress and what is decoded ahead of it.
-    static constexpr int64_t CAPACITY_FRAMES = 44100;
+    // Frames kept decoded (a third of a second): the read in progress and what is decoded ahead.
+    static constexpr int64_t CAPACITY_FRAMES = 16384;
     // A read's largest size.
     static constexpr int64_t READ_FRAMES = 4096;
     // Decoded past each read, so that a playing source decodes once every several frames.
