@@ -1,6 +1,4 @@
 // qelworld: the game. Headless runs drive the same app on a simulated clock.
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,22 +25,9 @@ constexpr bool QuickExit() {
 #endif
 }
 
-// Picture-sized buffers (textures, baked copies, decoded pages) come and go through a start:
-// kept in the heap instead of being mapped and unmapped each time, a freed one is reused without
-// the kernel handing over (and zeroing) fresh pages again.
-void KeepLargeBuffersInHeap() {
-#if defined(__GLIBC__)
-    // The most glibc takes: a texture of the largest atlas page is well below it.
-    constexpr int LARGE_BUFFER_BYTES = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, LARGE_BUFFER_BYTES);
-    mallopt(M_TRIM_THRESHOLD, 2 * LARGE_BUFFER_BYTES);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBuffersInHeap();
     using Obrin::QELWorld::AppOptions;
     using Obrin::QELWorld::AppRuntime;
     std::vector<std::string> args(argv + 1, argv + argc);
