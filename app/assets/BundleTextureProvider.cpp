@@ -1,6 +1,7 @@
 #include "app/assets/BundleTextureProvider.h"
 
 #include "app/assets/AssetManager.h"
+#include "app/assets/WaitingPages.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/SpriteAtlas.h"
 
@@ -45,7 +46,11 @@ std::optional<std::vector<uint8_t>> BundleTextureProvider::LoadPng(const std::st
     auto& assets = AssetManager::Instance();
     if (!assets.ContainsAssetBundle(*key)) return std::nullopt;
     auto bundle = assets.GetAssetBundle(*key);
-    return bundle ? bundle->LoadBytes(pTexture.substr(separator + 1)) : std::nullopt;
+    if (!bundle) return std::nullopt;
+    auto bytes = WaitingPages::Take(pTexture, bundle.get());
+    if (!bytes) bytes = bundle->LoadBytes(pTexture.substr(separator + 1));
+    if (bytes) WaitingPages::Noted(pTexture);
+    return bytes;
 }
 
 }  // namespace Obrin::QELWorld

@@ -6,6 +6,7 @@
 
 #include "app/assets/AssetManager.h"
 #include "app/assets/LoadAssetBundlesCommandSequence.h"
+#include "app/assets/WaitingPages.h"
 #include "app/frame/ApplicationProxy.h"
 #include "app/frame/Mediator.h"
 #include "app/frame/Notifications.h"
@@ -185,7 +186,9 @@ void LoadAssetBundleCommand::Fail(const std::string& pMessage) {
 
 void LoadAssetBundleCommand::Succeed(std::shared_ptr<Engine::AssetBundle> pBundle) {
     _loaderWWW.reset();
+    std::shared_ptr<Engine::AssetBundle> bundle = pBundle;
     AssetManager::Instance().AddAssetBundle(std::move(pBundle), _token->BundleName());
+    WaitingPages::BundleLoaded(_token->BundleName(), bundle);
     ReportProgress(1);
     CompleteWith(true);
 }

@@ -14,6 +14,7 @@
 #include "app/messages/ApiConstants.h"
 #include "app/assets/AssetManager.h"
 #include "app/assets/BundleTextureProvider.h"
+#include "app/assets/WaitingPages.h"
 #include "app/audio/AudioRuntime.h"
 #include "app/audio/SoundService.h"
 #include "app/frame/AppSettings.h"
@@ -333,6 +334,7 @@ bool AppRuntime::Boot(const AppOptions& pOptions, std::string* pError) {
     modules.caFile = ApiConstants::GetCaFile();
     modules.fixedStep = _options.headless ? HEADLESS_STEP : 0;
     if (!Engine::InstallEngineModules(modules, pError)) return false;
+    WaitingPages::Begin();
     if (!StartAudioOutput(_options.headless, _options.audioOut, pError)) return false;
     Engine::AppLoop::Instance().AddHook(Engine::FramePhase::Audio, StepAudioFrame);
     InstallSoundService([](const std::string& pName, BundleType pBundle) {
@@ -471,6 +473,7 @@ void AppRuntime::SaveForExit() {
 }
 
 void AppRuntime::Shutdown() {
+    WaitingPages::End();
     if (!_booted) return;
     Engine::World::Instance().Reset();
     Mvc::Facade::ResetInstance();
