@@ -69,6 +69,10 @@ bool RendererEachActive(const GameObject* pObject, Visit& pVisit) {
 
 bool Renderer::Unchanged(const std::vector<GameObject*>& pRoots) const {
     if (_invalid || !_hasFrame || GameObject::ChangeCounter() != _builtChanges || pRoots != _builtRoots) return false;
+    return RectsUnchanged(pRoots);
+}
+
+bool Renderer::RectsUnchanged(const std::vector<GameObject*>& pRoots) const {
     size_t index = 0;
     auto same = [&](const GameObject* pObject) {
         if (index >= _rects.size() || _rectObjects[index] != pObject ||
@@ -80,6 +84,15 @@ bool Renderer::Unchanged(const std::vector<GameObject*>& pRoots) const {
     for (const GameObject* root : pRoots)
         if (!RendererEachActive(root, same)) return false;
     return index == _rects.size();
+}
+
+bool Renderer::RebuildMarked() {
+    size_t count = 0;
+    bool known = AreaChanges::MarkedSince(_builtAreaChanges, [&](const GameObject* pObject) {
+        if (count < _marked.size()) _marked[count] = pObject;
+        ++count;
+    });
+    return known && count <= _marked.size() && _drawer->Rebuild(_marked.data(), count);
 }
 
 void Renderer::KeepRects(const std::vector<GameObject*>& pRoots) {
@@ -114,13 +127,18 @@ bool Renderer::RenderRoots(const std::vector<GameObject*>& pRoots) {
     uint64_t areaChanges = AreaChanges::Counter();
     if (Unchanged(pRoots)) return false;
     // Every mark since the last build an area change: what differs is in the commands.
-    bool inPart = !_invalid && _hasFrame && KeepsFrame() && pRoots == _builtRoots &&
-                  changes - _builtChanges == areaChanges - _builtAreaChanges;
-    _drawer->Build(pRoots, Screen::Mapping());
+    bool areaOnly = !_invalid && _hasFrame && pRoots == _builtRoots && changes - _builtChanges == areaChanges - _builtAreaChanges;
+    bool inPart = areaOnly && KeepsFrame();
+    // With the rectangles as they were too, only the marked objects' commands are built again.
+    bool rebuilt = areaOnly && RectsUnchanged(pRoots) && RebuildMarked();
+    if (!rebuilt) {
+        _drawer->Build(pRoots, Screen::Mapping());
+        KeepRects(pRoots);
+    }
     _builtChanges = changes;
     _builtAreaChanges = areaChanges;
     _builtRoots = pRoots;
-    KeepRects(pRoots);
+    AreaChanges::ForgetUpTo(areaChanges);
     uint64_t signature = _drawer->Signature();
     if (!_invalid && _hasFrame && signature == _lastSignature) return false;
     inPart = inPart && _drawer->ExecuteChanges(static_cast<int64_t>(_width) * _height / 4);

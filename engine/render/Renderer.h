@@ -8,6 +8,7 @@
 // (offscreen) is drawn again only over the area where the commands differ from the last frame's,
 // unless that area is over a quarter of the target; a window, whose back buffer is not kept
 // after presenting, is always drawn whole.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,11 +82,16 @@ private:
     bool _lastPartial = false;
     uint64_t _lastSignature = 0;
     bool Unchanged(const std::vector<GameObject*>& pRoots) const;
+    bool RectsUnchanged(const std::vector<GameObject*>& pRoots) const;
+    // Builds again only the objects marked since the last build (AreaChanges); false when
+    // they are not all known, or not all placed by that build.
+    bool RebuildMarked();
     void KeepRects(const std::vector<GameObject*>& pRoots);
 
     uint64_t _builtChanges = 0;  // the scene's change counter at the last build
     uint64_t _builtAreaChanges = 0;  // and the area changes' (AreaChanges)
     std::vector<GameObject*> _builtRoots;
+    std::array<const GameObject*, 64> _marked{};  // as many as AreaChanges keeps
     // The active objects' rectangles at the last build, in tree order.
     std::vector<const GameObject*> _rectObjects;
     std::vector<RectTransform> _rects;

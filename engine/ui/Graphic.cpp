@@ -8,9 +8,9 @@
 namespace Engine {
 
 // Colours change only what the graphic draws where it draws.
-void Graphic::SetColor(Color pColor) { AreaChanges::SetDrawn(_color, pColor); }
-void Graphic::SetTint(Color pTint) { AreaChanges::SetDrawn(_tint, pTint); }
-void Graphic::SetCrossFadeAlpha(float pAlpha) { AreaChanges::SetDrawn(_crossFadeAlpha, std::clamp(pAlpha, 0.0f, 1.0f)); }
+void Graphic::SetColor(Color pColor) { AreaChanges::SetDrawn(gameObject(), _color, pColor); }
+void Graphic::SetTint(Color pTint) { AreaChanges::SetDrawn(gameObject(), _tint, pTint); }
+void Graphic::SetCrossFadeAlpha(float pAlpha) { AreaChanges::SetDrawn(gameObject(), _crossFadeAlpha, std::clamp(pAlpha, 0.0f, 1.0f)); }
 
 Color Graphic::DrawColor() const {
     Color c = _color * _tint;

@@ -11,7 +11,7 @@ namespace Engine {
 
 // Taken by reference: a flipbook sets the same names over and over. What another picture
 // changes is in the commands (and the rectangles, where a layout follows its size).
-void Image::SetSprite(const std::string& pSprite) { AreaChanges::SetDrawn(_sprite, pSprite); }
+void Image::SetSprite(const std::string& pSprite) { AreaChanges::SetDrawn(gameObject(), _sprite, pSprite); }
 void Image::SetOverrideSprite(std::string pSprite) { GameObject::SetDrawn(_overrideSprite, std::move(pSprite)); }
 void Image::SetType(Type pType) { GameObject::SetDrawn(_type, pType); }
 void Image::SetFillMethod(FillMethod pMethod) { GameObject::SetDrawn(_fillMethod, pMethod); }

@@ -189,7 +189,7 @@ void ParticleSystem::Awake() {
 void ParticleSystem::Update() {
     if (!isAlive()) return;
     Simulate(Time::deltaTime());
-    AreaChanges::Mark();  // particles draw only where they were and are
+    AreaChanges::Mark(gameObject());  // particles draw only where they were and are
 }
 
 bool ParticleSystem::Configure(const Props& pProps, std::string* pError) {

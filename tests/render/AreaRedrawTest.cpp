@@ -129,6 +129,44 @@ TEST_F(AreaRedrawTest, ParticleFramesDrawnInPartMatchWholeRedraws) {
     EXPECT_EQ(DifferencesFromWholeRedraw(), 0u);
 }
 
+// The marked objects' commands built again in place, over the last build's: a stretched glow
+// fading under the sparks (drawn from its copy at full opacity), a box's colour pulsing, both
+// marked every frame, or an opacity held long enough to have a copy of its own; now and then a
+// shade under them changes too, so what was kept under the glow no longer holds.
+TEST_F(AreaRedrawTest, ObjectsBuiltAgainInPlaceMatchWholeRedraws) {
+    Image* pulse = root->Child(5)->GetComponent<Image>();  // "Dot"
+    Image* glow = Box("Glow", root, {20, 30}, {300, 420}, {1, 1, 1, 0.8f});
+    glow->SetSprite("ui/stripes");
+    glow->gameObject()->SetSiblingIndex(3);  // under the sparks
+    Image* shade = Box("Shade", root, {-10, 10}, {200, 300}, {0.1f, 0.2f, 0.6f, 0.5f});
+    shade->gameObject()->SetSiblingIndex(3);  // under the glow: now and then what lies under it changes
+    struct Case {
+        const char* name;
+        int holdFrames;  // frames each opacity is held
+    };
+    for (const Case& c : {Case{"a fade every frame", 1}, Case{"each opacity held", 35}}) {
+        for (int i = 0; i < 20; ++i) Step();
+        int partial = 0;
+        for (int frame = 0; frame < 80; ++frame) {
+            int step = frame / c.holdFrames;
+            glow->SetColor({1, 1, 1, 0.5f + 0.4f * std::sin(static_cast<float>(step) * 0.3f)});
+            pulse->SetColor({1, 1, 1, 0.6f + 0.3f * std::cos(static_cast<float>(frame) * 0.2f)});
+            if (frame % 6 == 0) shade->SetColor({0.1f, 0.2f + 0.1f * static_cast<float>(frame % 5), 0.6f, 0.5f});
+            Step();
+            ASSERT_TRUE(target->LastFrameDrawn()) << c.name << ", frame " << frame;
+            if (!target->LastFramePartial()) continue;
+            ++partial;
+            // Not on the first frames of a fade or of a new opacity: how a copy not met before is
+            // drawn depends on the frames before (as two whole redraws differ there too).
+            bool settled = c.holdFrames == 1 ? frame >= 3 : frame % c.holdFrames >= 2;
+            if (settled && frame % 3 == 0) {
+                ASSERT_EQ(DifferencesFromWholeRedraw(), 0u) << c.name << ", frame " << frame;
+            }
+        }
+        EXPECT_GT(partial, 60) << c.name;
+    }
+}
+
 TEST_F(AreaRedrawTest, ChangesWithoutAnAreaDrawTheWholeFrame) {
     for (int i = 0; i < 20; ++i) Step();
     Step();

@@ -17,6 +17,8 @@ namespace {
 constexpr size_t BAKE_PIXEL_FLOOR = 6 * 1024 * 1024;
 constexpr size_t BAKE_SCREENS = 8;
 constexpr int64_t BAKE_KEEP_FRAMES = 90;
+// Frames an opacity holds before a copy of its own is made beside the copy at full opacity.
+constexpr int STEADY_OPACITY_FRAMES = 30;
 
 // A part of pSource at pW x pH with the tint 0xRRGGBBAA applied.
 SDL_Surface* BakeSurface(SDL_Surface* pSource, const SDL_Rect& pSrc, int pW, int pH, uint32_t pRgba) {
@@ -196,9 +198,11 @@ CommandPlayer::~CommandPlayer() {
     DropBaked();
     if (_scratch) SDL_DestroyTexture(_scratch);
     if (_fade) SDL_DestroyTexture(_fade);
+    if (_under) SDL_DestroyTexture(_under);
 }
 
 void CommandPlayer::DropBaked() {
+    _underKept = false;
     for (auto& [key, entry] : _baked) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
         if (entry.pixels) SDL_FreeSurface(entry.pixels);
@@ -209,6 +213,7 @@ void CommandPlayer::DropBaked() {
 }
 
 void CommandPlayer::DropBakedOf(uint32_t pTextureId) {
+    _underKept = false;
     for (auto it = _baked.begin(); it != _baked.end();) {
         if (it->first.texture == pTextureId) {
             _bakedPixels -= it->second.size;
@@ -221,8 +226,10 @@ void CommandPlayer::DropBakedOf(uint32_t pTextureId) {
     }
 }
 
-bool CommandPlayer::SeenLastFrame(const BakeKey& pKey) const {
-    return std::binary_search(_seenLast.begin(), _seenLast.end(), pKey);
+int CommandPlayer::FramesSeen(const BakeKey& pKey) const {
+    auto it = std::lower_bound(_seenLast.begin(), _seenLast.end(), pKey,
+                               [](const Seen& pSeen, const BakeKey& pWanted) { return pSeen.key < pWanted; });
+    return it != _seenLast.end() && !(pKey < it->key) ? it->frames : 0;
 }
 
 CommandPlayer::Baked* CommandPlayer::Bake(const BakeKey& pKey, const Command& pCommand, const SDL_Rect& pSrc,
@@ -241,12 +248,16 @@ CommandPlayer::Baked* CommandPlayer::Bake(const BakeKey& pKey, const Command& pC
     entry.opaque = pCommand.opaqueTexture && (pKey.rgba & 0xFF) == 255;
     entry.size = pixels;
     _bakedPixels += pixels;
+    ++_bakes;
     return &_baked.emplace(pKey, entry).first->second;
 }
 
 // The baked copy for a copy command: found, made now when the same copy was drawn in the
 // previous frame too (a steady element, not an animating one), or none. A copy drawn last frame
-// at another opacity is baked opaque-coloured and drawn with the opacity as a modulation.
+// at another opacity is baked opaque-coloured and drawn with the opacity applied to its pixels.
+// With that copy at hand, one at the command's own opacity is made only once the opacity has
+// held for a while: a slow fade repeats each opacity for a frame or two, and every such copy
+// would be made (a stretch of the whole part) to be thrown away soon after.
 CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pPlain,
                                               uint8_t* pAlpha) {
     const Command& c = pCommand;
@@ -257,21 +268,30 @@ CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL
     if (pPlain && s.w == d.w && s.h == d.h) return nullptr;  // already the fast blit
     uint32_t rgb = (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8);
     BakeKey key{c.textureId, s.x, s.y, s.w, s.h, d.w, d.h, rgb | c.a};
-    Baked* found = nullptr;
     if (auto it = _baked.find(key); it != _baked.end()) {
-        found = &it->second;
-    } else {
-        _seenNow.push_back(key);
-        if (SeenLastFrame(key)) found = Bake(key, c, s, d, false);
+        it->second.lastUsed = _executions;
+        return &it->second;
     }
-    if (!found && c.a < 255 && !(rgb == 0xFFFFFF00u && s.w == d.w && s.h == d.h)) {
-        BakeKey shape = key;
-        shape.rgba = rgb | 0xFF;
-        if (auto it = _baked.find(shape); it != _baked.end()) {
-            found = &it->second;
+    bool fades = c.a < 255 && !(rgb == 0xFFFFFF00u && s.w == d.w && s.h == d.h);
+    BakeKey shape = key;
+    shape.rgba = rgb | 0xFF;
+    auto opaque = fades ? _baked.find(shape) : _baked.end();
+    Baked* shaped = opaque != _baked.end() ? &opaque->second : nullptr;
+    int held = FramesSeen(key);
+    _seenNow.push_back({key, held + 1});
+    Baked* found = held >= (shaped ? STEADY_OPACITY_FRAMES : 1) ? Bake(key, c, s, d, false) : nullptr;
+    if (!found && fades) {
+        if (shaped) {
+            // Baked for drawing at full opacity, without the pixels a fade is made from.
+            if (!shaped->pixels) {
+                shaped->pixels = BakeSurface(c.tex->pixels, s, d.w, d.h, shape.rgba);
+                ++_bakes;  // drawn another way from now on
+            }
+            found = shaped;
         } else {
-            _seenNow.push_back(shape);
-            if (SeenLastFrame(shape)) found = Bake(shape, c, s, d, true);
+            int shapeHeld = FramesSeen(shape);
+            _seenNow.push_back({shape, shapeHeld + 1});
+            if (shapeHeld >= 1) found = Bake(shape, c, s, d, true);
         }
         if (found) *pAlpha = c.a;
     }
@@ -280,7 +300,7 @@ CommandPlayer::Baked* CommandPlayer::BakedFor(const Command& pCommand, const SDL
 }
 
 void CommandPlayer::EvictBaked() {
-    std::sort(_seenNow.begin(), _seenNow.end());
+    std::sort(_seenNow.begin(), _seenNow.end(), [](const Seen& pA, const Seen& pB) { return pA.key < pB.key; });
     _seenLast.swap(_seenNow);
     _seenNow.clear();
     for (auto it = _baked.begin(); it != _baked.end();) {
@@ -326,43 +346,52 @@ bool CommandPlayer::CopyPart(const Command& pCommand, const SDL_Rect& pSrc, cons
 
 // A copy baked at full opacity drawn at pAlpha: its pixels with their alpha scaled (as a copy
 // baked at that opacity would have them) in the fade scratch texture, drawn with plain blending,
-// the software renderer's fast blend rather than its modulated one.
-bool CommandPlayer::FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect& pDst) {
+// the software renderer's fast blend rather than its modulated one. Only the part inside pCut
+// is made and drawn: the blit would be cut there all the same, from the same first column.
+bool CommandPlayer::FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect& pDst, const SDL_Rect& pCut) {
     SDL_Surface* source = pCopy.pixels;
-    if (!_fade || _fadeW < source->w || _fadeH < source->h) {
+    SDL_Rect shown = CommandPlayerIntersect(pDst, pCut);
+    if (CommandPlayerEmpty(shown)) return true;
+    if (!_fade || _fadeW < shown.w || _fadeH < shown.h) {
         if (_fade) SDL_DestroyTexture(_fade);
-        _fadeW = std::max(_fadeW, source->w);
-        _fadeH = std::max(_fadeH, source->h);
+        _fadeW = std::max(_fadeW, shown.w);
+        _fadeH = std::max(_fadeH, shown.h);
         _fade = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, _fadeW, _fadeH);
         if (!_fade) return false;
     }
-    SDL_Rect part{0, 0, source->w, source->h};
+    SDL_Rect part{0, 0, shown.w, shown.h};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(_fade, &part, &pixels, &pitch) != 0) return false;
-    uint32_t scaled[256];
-    for (uint32_t a = 0; a < 256; ++a) scaled[a] = ((a * pAlpha + 127) / 255) << 24;
-    for (int y = 0; y < source->h; ++y) {
-        const uint32_t* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
+    const uint32_t alpha = pAlpha;
+    const uint8_t* origin = static_cast<const uint8_t*>(source->pixels) + (shown.y - pDst.y) * source->pitch + 4 * (shown.x - pDst.x);
+    for (int y = 0; y < shown.h; ++y) {
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(origin + y * source->pitch);
         uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < source->w; ++x) out[x] = (in[x] & 0x00FFFFFFu) | scaled[in[x] >> 24];
+        for (int x = 0; x < shown.w; ++x) {
+            // (a * alpha + 127) / 255, exactly, in a form the compiler runs on several pixels at once.
+            uint32_t t = (in[x] >> 24) * alpha + 127;
+            out[x] = (in[x] & 0x00FFFFFFu) | (((t + 1 + (t >> 8)) >> 8) << 24);
+        }
     }
     SDL_UnlockTexture(_fade);
     SDL_SetTextureColorMod(_fade, 255, 255, 255);
     SDL_SetTextureAlphaMod(_fade, 255);
     SDL_SetTextureBlendMode(_fade, SDL_BLENDMODE_BLEND);
-    SDL_RenderCopy(_renderer, _fade, &part, &pDst);
+    SDL_RenderCopy(_renderer, _fade, &part, &shown);
     return true;
 }
 
 void CommandPlayer::Play(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices) {
+    _underKept = false;
     ++_executions;
-    Draw(pCommands, pVertices, nullptr);
+    Draw(pCommands, pVertices, nullptr, 0, SIZE_MAX);
     EvictBaked();
     KeepPlayed(pCommands, pVertices);
 }
 
-void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, const SDL_Rect* pArea) {
+void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, const SDL_Rect* pArea,
+                         size_t pRestoreFrom, size_t pKeepAt) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) w = h = 1 << 20;
     _budget = std::max(BAKE_PIXEL_FLOOR, BAKE_SCREENS * static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -377,12 +406,24 @@ void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vecto
             covered = CommandPlayerCovers(pCommands[i], pVertices, *pArea, w, h);
             if (covered) first = i;
         }
-        if (!covered) SDL_RenderFillRect(_renderer, pArea);  // opaque black, as the clear leaves it
+        if (pRestoreFrom > first) {
+            // What the commands below pRestoreFrom left there, as kept.
+            SDL_Rect from{pArea->x - _underArea.x, pArea->y - _underArea.y, pArea->w, pArea->h};
+            SDL_SetTextureColorMod(_under, 255, 255, 255);
+            SDL_SetTextureAlphaMod(_under, 255);
+            SDL_SetTextureBlendMode(_under, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(_renderer, _under, &from, pArea);
+            first = pRestoreFrom;
+        } else if (!covered) {
+            SDL_RenderFillRect(_renderer, pArea);  // opaque black, as the clear leaves it
+        }
+        if (pKeepAt <= first) pKeepAt = SIZE_MAX;  // nothing below it would be drawn
     } else {
         SDL_RenderClear(_renderer);
     }
     int current[4] = {-1, -1, -1, -1};
     for (size_t index = first; index < pCommands.size(); ++index) {
+        if (index == pKeepAt) KeepUnder(*pArea, index);
         const Command& c = pCommands[index];
         if (c.clip[2] <= 0 || c.clip[3] <= 0) continue;
         SDL_Rect cut{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
@@ -432,7 +473,7 @@ void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vecto
                 if (partable && smallPart && CopyPart(c, s, d, made)) break;
                 uint8_t alpha = 255;
                 Baked* copy = BakedFor(c, s, d, plain, &alpha);
-                if (copy && alpha != 255 && copy->pixels && !c.flip && FadePart(*copy, alpha, d)) break;
+                if (copy && alpha != 255 && copy->pixels && !c.flip && FadePart(*copy, alpha, d, CommandPlayerIntersect(cut, {0, 0, w, h}))) break;
                 if (copy) {
                     texture = copy->texture;
                     s = {0, 0, d.w, d.h};
@@ -471,6 +512,26 @@ void CommandPlayer::Draw(const std::vector<Command>& pCommands, const std::vecto
         }
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+void CommandPlayer::KeepUnder(const SDL_Rect& pArea, size_t pFrom) {
+    _underKept = false;
+    if (!_under || _underW < pArea.w || _underH < pArea.h) {
+        if (_under) SDL_DestroyTexture(_under);
+        _underW = std::max(_underW, pArea.w);
+        _underH = std::max(_underH, pArea.h);
+        _under = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, _underW, _underH);
+        if (!_under) return;
+    }
+    SDL_Rect part{0, 0, pArea.w, pArea.h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(_under, &part, &pixels, &pitch) != 0) return;
+    bool read = SDL_RenderReadPixels(_renderer, &pArea, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(_under);
+    _underKept = read;
+    _underArea = pArea;
+    _underFrom = pFrom;
 }
 
 void CommandPlayer::NoteCopy(const Command& pCommand, int pTargetW, int pTargetH) {
@@ -562,6 +623,40 @@ void CommandPlayer::AddArea(const SDL_Rect& pPlace) {
     _areas[best] = CommandPlayerUnion(_areas[best], pPlace);
 }
 
+// Grows pArea over every command it would cut where that command cannot be cut; false when
+// it grows past pMaxPixels.
+bool CommandPlayer::GrowArea(SDL_Rect& pArea, const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, int pW,
+                             int pH, int64_t pMaxPixels) const {
+    SDL_Rect& area = pArea;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Command& c : pCommands) {
+            SDL_Rect footprint = CommandPlayerFootprint(c, pVertices, pW, pH);
+            if (CommandPlayerEmpty(CommandPlayerIntersect(footprint, area)) || CommandPlayerInside(footprint, area)) continue;
+            Cut cut = CutOf(c, pW, pH);
+            if (cut == Cut::Anywhere) continue;
+            if (cut == Cut::Never) {
+                area = CommandPlayerUnion(area, footprint);
+                grown = true;
+                continue;
+            }
+            // Cut at even columns from the row's start (or where the row ends).
+            if (area.x > footprint.x && (area.x - footprint.x) % 2) {
+                --area.x;
+                ++area.w;
+                grown = true;
+            }
+            int right = area.x + area.w;
+            if (right < footprint.x + footprint.w && (right - footprint.x) % 2) {
+                ++area.w;
+                grown = true;
+            }
+        }
+        if (static_cast<int64_t>(area.w) * area.h > pMaxPixels) return false;
+    }
+    return true;
+}
+
 // The commands that differ from the last played ones lie between the longest common head and
 // tail of the two lists (compared one for one where the lists are as long). The areas drawn
 // again are where they were and are, each grown over any stretched blit it would cut; each is
@@ -589,44 +684,54 @@ bool CommandPlayer::PlayChanges(const std::vector<Command>& pCommands, const std
         for (size_t i = head; i < oldCount - tail; ++i) AddArea(CommandPlayerFootprint(old[i], _playedVertices, w, h));
         for (size_t i = head; i < newCount - tail; ++i) AddArea(CommandPlayerFootprint(pCommands[i], pVertices, w, h));
     }
+    // Areas grown over the same uncut copy (particles over a glow) are drawn once, as one.
+    for (size_t a = 0; a < _areaCount; ++a)
+        if (!GrowArea(_areas[a], pCommands, pVertices, w, h, pMaxPixels)) return false;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < _areaCount && !merged; ++i)
+            for (size_t j = i + 1; j < _areaCount && !merged; ++j) {
+                SDL_Rect both = CommandPlayerUnion(_areas[i], _areas[j]);
+                int64_t apart = static_cast<int64_t>(_areas[i].w) * _areas[i].h + static_cast<int64_t>(_areas[j].w) * _areas[j].h;
+                if (static_cast<int64_t>(both.w) * both.h > apart) continue;
+                _areas[i] = both;
+                _areas[j] = _areas[--_areaCount];
+                if (!GrowArea(_areas[i], pCommands, pVertices, w, h, pMaxPixels)) return false;
+                merged = true;
+            }
+    }
     int64_t pixels = 0;
     for (size_t a = 0; a < _areaCount; ++a) {
-        SDL_Rect& area = _areas[a];
-        for (bool grown = true; grown;) {
-            grown = false;
-            for (const Command& c : pCommands) {
-                SDL_Rect footprint = CommandPlayerFootprint(c, pVertices, w, h);
-                if (CommandPlayerEmpty(CommandPlayerIntersect(footprint, area)) || CommandPlayerInside(footprint, area)) continue;
-                Cut cut = CutOf(c, w, h);
-                if (cut == Cut::Anywhere) continue;
-                if (cut == Cut::Never) {
-                    area = CommandPlayerUnion(area, footprint);
-                    grown = true;
-                    continue;
-                }
-                // Cut at even columns from the row's start (or where the row ends).
-                if (area.x > footprint.x && (area.x - footprint.x) % 2) {
-                    --area.x;
-                    ++area.w;
-                    grown = true;
-                }
-                int right = area.x + area.w;
-                if (right < footprint.x + footprint.w && (right - footprint.x) % 2) {
-                    ++area.w;
-                    grown = true;
-                }
-            }
-            if (static_cast<int64_t>(area.w) * area.h > pMaxPixels) return false;
-        }
-        pixels += static_cast<int64_t>(area.w) * area.h;
+        pixels += static_cast<int64_t>(_areas[a].w) * _areas[a].h;
         if (pixels > pMaxPixels) return false;
     }
     // The copies are looked up, noted as seen and baked for every command, drawn or not, as a
     // whole frame does: what is baked, and so how each part is drawn, does not depend on which
     // frames were drawn in part.
     ++_executions;
-    for (const Command& c : pCommands) NoteCopy(c, w, h);
-    for (size_t a = 0; a < _areaCount; ++a) Draw(pCommands, pVertices, &_areas[a]);
+    // The pixels kept under the first command that differed hold while the commands below it
+    // stay the same and are drawn as before (no copy of theirs made since).
+    bool kept = _underKept && head >= _underFrom;
+    for (size_t i = 0; i < pCommands.size(); ++i) {
+        uint64_t bakes = _bakes;
+        NoteCopy(pCommands[i], w, h);
+        if (_bakes != bakes && i < _underFrom) kept = false;
+    }
+    _underKept = kept;
+    // The largest area not inside the kept pixels keeps its own, made on the way.
+    size_t keeper = SIZE_MAX;
+    int64_t largest = 0;
+    for (size_t a = 0; a < _areaCount; ++a) {
+        int64_t size = static_cast<int64_t>(_areas[a].w) * _areas[a].h;
+        if ((!_underKept || !CommandPlayerInside(_areas[a], _underArea)) && size > largest) {
+            largest = size;
+            keeper = a;
+        }
+    }
+    for (size_t a = 0; a < _areaCount; ++a) {
+        bool inside = _underKept && CommandPlayerInside(_areas[a], _underArea);
+        Draw(pCommands, pVertices, &_areas[a], inside ? _underFrom : 0, a == keeper ? head : SIZE_MAX);
+    }
     EvictBaked();
     KeepPlayed(pCommands, pVertices);
     return true;

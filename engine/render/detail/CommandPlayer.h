@@ -57,12 +57,17 @@ private:
     // *pAlpha: the opacity to draw the copy with (255 for a copy baked at the command's own).
     Baked* BakedFor(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pPlain, uint8_t* pAlpha);
     Baked* Bake(const BakeKey& pKey, const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, bool pKeepPixels);
-    bool FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect& pDst);
-    bool SeenLastFrame(const BakeKey& pKey) const;
+    bool FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect& pDst, const SDL_Rect& pCut);
+    // Frames running, up to the last one, in which the copy was asked for and not found.
+    int FramesSeen(const BakeKey& pKey) const;
     bool CopyPart(const Command& pCommand, const SDL_Rect& pSrc, const SDL_Rect& pDst, const SDL_Rect& pShown);
     void EvictBaked();
-    // Draws the commands over pArea's pixels only (all of them without one).
-    void Draw(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, const SDL_Rect* pArea);
+    // Draws the commands over pArea's pixels only (all of them without one). In an area, from
+    // pRestoreFrom on over the pixels kept under it (when that skips any command), and keeps
+    // the pixels under command pKeepAt (SIZE_MAX: none) as they are drawn.
+    void Draw(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, const SDL_Rect* pArea,
+              size_t pRestoreFrom, size_t pKeepAt);
+    void KeepUnder(const SDL_Rect& pArea, size_t pFrom);
     // Where the command may be cut by an area and still draw there just what the whole draws:
     // not at all for stretched blits (the software renderer samples a cut stretch from other
     // places), at even columns from a row's start for blended ones (which round pixel pairs and
@@ -71,6 +76,8 @@ private:
     Cut CutOf(const Command& pCommand, int pTargetW, int pTargetH) const;
     void KeepPlayed(const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices);
     void AddArea(const SDL_Rect& pPlace);
+    bool GrowArea(SDL_Rect& pArea, const std::vector<Command>& pCommands, const std::vector<Vertex>& pVertices, int pW, int pH,
+                  int64_t pMaxPixels) const;
     // What Draw does for a copy command's baked copy, without the drawing.
     void NoteCopy(const Command& pCommand, int pTargetW, int pTargetH);
 
@@ -80,7 +87,11 @@ private:
     // given back to a pool of the map's own, so a steady frame allocates none.
     std::pmr::unsynchronized_pool_resource _bakedPool;
     std::pmr::map<BakeKey, Baked> _baked{&_bakedPool};
-    std::vector<BakeKey> _seenLast, _seenNow;  // unbaked repeats: _baked when seen two frames running
+    struct Seen {
+        BakeKey key;
+        int frames = 0;
+    };
+    std::vector<Seen> _seenLast, _seenNow;  // unbaked repeats: _baked when seen two frames running
     size_t _bakedPixels = 0;
     size_t _budget = 0;  // pixels, from the target's size
     int64_t _executions = 0;
@@ -96,6 +107,14 @@ private:
     bool _hasPlayed = false;
     std::array<SDL_Rect, 4> _areas{};  // drawn again by PlayChanges
     size_t _areaCount = 0;
+    // An area's pixels as the commands below _underFrom left them (a steady backdrop under a
+    // glow that fades every frame): drawn again in part, that area starts from them.
+    SDL_Texture* _under = nullptr;
+    int _underW = 0, _underH = 0;
+    SDL_Rect _underArea{};
+    size_t _underFrom = 0;
+    bool _underKept = false;
+    uint64_t _bakes = 0;  // copies made, or made to be drawn another way
 };
 
 }  // namespace Engine::Detail

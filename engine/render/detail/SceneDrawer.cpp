@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -142,6 +143,17 @@ struct SceneDrawer::Impl {
     };
     std::unordered_map<const GameObject*, ChildExtentEntry> childExtents;
     size_t childExtentsMeasured = 0;  // this frame
+    // Each object the last build walked, with its placement and its own commands' range, in
+    // drawing order; and found by object.
+    struct Placed {
+        UiNodeState state;
+        uint32_t begin = 0, end = 0;
+    };
+    std::vector<Placed> placed;
+    std::vector<std::pair<const GameObject*, uint32_t>> placedIndex;
+    std::vector<Command> fresh;  // an object's commands built again
+    size_t liveVertices = 0;     // the vertices of the last build
+    uint64_t rebuilds = 0;
 
     Impl(SDL_Renderer* pRenderer, bool pBake) : renderer(pRenderer), bake(pBake), player(pRenderer, pBake) {}
 
@@ -812,6 +824,46 @@ struct SceneDrawer::Impl {
         }
     }
 
+    // The commands of one object's own graphics (not its children's), at the end of the lists.
+    // Whether the object is an enabled mask.
+    bool EmitObject(const UiNodeState& pState) {
+        GameObject& object = *pState.object;
+        auto* mask = object.GetComponent<RectMask>();
+        bool hasMask = mask && mask->enabled();
+        if (hasMask && !mask->showMaskGraphic()) return true;
+        std::optional<Rect> own;  // target pixels, measured for the first graphic
+        for (auto& component : object.components()) {
+            if (!component->enabled()) continue;
+            auto* image = dynamic_cast<Image*>(component.get());
+            auto* text = image ? nullptr : dynamic_cast<Text*>(component.get());
+            auto* particles = image || text ? nullptr : dynamic_cast<ParticleSystem*>(component.get());
+            auto* line = image || text || particles ? nullptr : dynamic_cast<LineRenderer*>(component.get());
+            if (!image && !text && !particles && !line) continue;
+            if (cull && line) {
+                // A line is measured alone: its object's rectangle draws nothing of it.
+                auto bounds = line->Bounds();
+                if (!bounds) continue;
+                Vec2 pivot = PivotPoint(object, pState.rect);
+                Rect placed{pivot.x + bounds->x, pivot.y + bounds->y, bounds->w, bounds->h};
+                if (!Reaches(Transformed(pState.toTarget, placed), pState.clip)) continue;
+            } else if (cull) {
+                if (!own) own = Transformed(pState.toTarget, OwnExtent(object, pState.rect));
+                // An invert mask draws around the hole, inside the clip the mask lies in.
+                bool around = image && image->invertMask() && pState.masked;
+                if (!Reaches(*own, around ? pState.maskOuterClip : pState.clip)) continue;
+            }
+            if (image)
+                EmitImage(pState, *image);
+            else if (text)
+                EmitText(pState, *text);
+            else if (particles)
+                EmitParticles(pState, *particles);
+            else
+                EmitLine(pState, *line);
+        }
+        return hasMask;
+    }
+
     void Build(const std::vector<GameObject*>& pRoots, const CanvasMapping& pMapping) {
         if (Textures::Generation() != generation) {
             // Sprite names may now find other frames; textures are compared as they are met again.
@@ -821,6 +873,7 @@ struct SceneDrawer::Impl {
         ++frame;
         commands.clear();
         vertices.clear();
+        placed.clear();
         // Objects come and go: entries of objects long gone are dropped now and then.
         if (childExtents.size() > 4 * childExtentsMeasured + 256) childExtents.clear();
         childExtentsMeasured = 0;
@@ -828,40 +881,9 @@ struct SceneDrawer::Impl {
         UiTree::Walk(pRoots, mapping, [&](const UiNodeState& pState) {
             if (pState.alpha <= 0) return false;  // nothing below can show
             GameObject& object = *pState.object;
-            auto* mask = object.GetComponent<RectMask>();
-            bool hasMask = mask && mask->enabled();
-            if (!hasMask || mask->showMaskGraphic()) {
-                std::optional<Rect> own;  // target pixels, measured for the first graphic
-                for (auto& component : object.components()) {
-                    if (!component->enabled()) continue;
-                    auto* image = dynamic_cast<Image*>(component.get());
-                    auto* text = image ? nullptr : dynamic_cast<Text*>(component.get());
-                    auto* particles = image || text ? nullptr : dynamic_cast<ParticleSystem*>(component.get());
-                    auto* line = image || text || particles ? nullptr : dynamic_cast<LineRenderer*>(component.get());
-                    if (!image && !text && !particles && !line) continue;
-                    if (cull && line) {
-                        // A line is measured alone: its object's rectangle draws nothing of it.
-                        auto bounds = line->Bounds();
-                        if (!bounds) continue;
-                        Vec2 pivot = PivotPoint(object, pState.rect);
-                        Rect placed{pivot.x + bounds->x, pivot.y + bounds->y, bounds->w, bounds->h};
-                        if (!Reaches(Transformed(pState.toTarget, placed), pState.clip)) continue;
-                    } else if (cull) {
-                        if (!own) own = Transformed(pState.toTarget, OwnExtent(object, pState.rect));
-                        // An invert mask draws around the hole, inside the clip the mask lies in.
-                        bool around = image && image->invertMask() && pState.masked;
-                        if (!Reaches(*own, around ? pState.maskOuterClip : pState.clip)) continue;
-                    }
-                    if (image)
-                        EmitImage(pState, *image);
-                    else if (text)
-                        EmitText(pState, *text);
-                    else if (particles)
-                        EmitParticles(pState, *particles);
-                    else
-                        EmitLine(pState, *line);
-                }
-            }
+            size_t begin = commands.size();
+            bool hasMask = EmitObject(pState);
+            placed.push_back({pState, static_cast<uint32_t>(begin), static_cast<uint32_t>(commands.size())});
             if (!cull || object.ChildCount() == 0) return true;
             // Below, graphics draw inside this clip, or around a mask's hole inside the clip that
             // mask lies in; when this object is the mask, that is this object's own clip.
@@ -872,6 +894,70 @@ struct SceneDrawer::Impl {
             return Reaches(Transformed(childSpace, *extent), region);
         });
         EvictTexts();
+        placedIndex.clear();
+        for (size_t i = 0; i < placed.size(); ++i) placedIndex.push_back({placed[i].state.object, static_cast<uint32_t>(i)});
+        std::sort(placedIndex.begin(), placedIndex.end());
+        liveVertices = vertices.size();
+        // Room for the objects built again in place (Rebuild) to grow: no allocation there.
+        commands.reserve(2 * commands.size() + 64);
+        vertices.reserve(2 * vertices.size() + 1024);
+        fresh.reserve(64);
+        signature = Hash();
+    }
+
+    // Builds again only the commands of pObjects, in place, with the placement each had in the
+    // last build: right when nothing else changed since (no rectangle, canvas group, mask,
+    // texture generation or tree change). False when one of them was not placed in that build
+    // (Build then makes the frame).
+    bool Rebuild(const GameObject* const* pObjects, size_t pCount) {
+        if (Textures::Generation() != generation) return false;
+        // Vertices of commands replaced stay behind in the list until the next build.
+        if (vertices.size() > 2 * liveVertices + 512) return false;
+        bool changed = false;
+        for (size_t n = 0; n < pCount; ++n) {
+            auto found = std::lower_bound(placedIndex.begin(), placedIndex.end(), std::make_pair(pObjects[n], uint32_t{0}));
+            if (found == placedIndex.end() || found->first != pObjects[n]) return false;
+            Placed& entry = placed[found->second];
+            size_t end = commands.size();
+            EmitObject(entry.state);
+            fresh.assign(commands.begin() + static_cast<std::ptrdiff_t>(end), commands.end());
+            commands.resize(end);
+            size_t oldCount = entry.end - entry.begin;
+            bool same = oldCount == fresh.size();
+            for (size_t i = 0; same && i < oldCount; ++i) same = SameCommand(commands[entry.begin + i], fresh[i]);
+            if (same) continue;
+            changed = true;
+            auto at = commands.begin() + entry.begin;
+            if (oldCount == fresh.size()) {
+                std::copy(fresh.begin(), fresh.end(), at);
+                continue;
+            }
+            commands.erase(at, at + static_cast<std::ptrdiff_t>(oldCount));
+            commands.insert(commands.begin() + entry.begin, fresh.begin(), fresh.end());
+            int64_t delta = static_cast<int64_t>(fresh.size()) - static_cast<int64_t>(oldCount);
+            entry.end = static_cast<uint32_t>(entry.begin + fresh.size());
+            for (size_t i = found->second + 1; i < placed.size(); ++i) {
+                placed[i].begin = static_cast<uint32_t>(placed[i].begin + delta);
+                placed[i].end = static_cast<uint32_t>(placed[i].end + delta);
+            }
+        }
+        // Equal to the last build's when nothing changed; another otherwise (a whole hash of the
+        // lists would cost as much as the rest of this).
+        if (changed) signature = (signature ^ ++rebuilds) * 1099511628211ull;
+        return true;
+    }
+
+    bool SameCommand(const Command& pA, const Command& pB) const {
+        if (pA.kind != pB.kind || pA.flip != pB.flip || pA.r != pB.r || pA.g != pB.g || pA.b != pB.b || pA.a != pB.a ||
+            pA.opaqueTexture != pB.opaqueTexture || pA.textureId != pB.textureId || pA.texture != pB.texture ||
+            !std::equal(pA.src, pA.src + 4, pB.src) || !std::equal(pA.dst, pA.dst + 4, pB.dst) ||
+            !std::equal(pA.clip, pA.clip + 4, pB.clip) || pA.vertexCount != pB.vertexCount)
+            return false;
+        if (pA.vertexCount == 0) return true;
+        return std::memcmp(&vertices[pA.firstVertex], &vertices[pB.firstVertex], sizeof(Vertex) * pA.vertexCount) == 0;
+    }
+
+    uint64_t Hash() const {
         Hasher h;
         h.Add(mapping.target);
         for (const Command& c : commands) {
@@ -898,7 +984,7 @@ struct SceneDrawer::Impl {
             h.Add(v.u);
             h.Add(v.v);
         }
-        signature = h.value;
+        return h.value;
     }
 
     void EvictTexts() {
@@ -934,6 +1020,7 @@ struct SceneDrawer::Impl {
 SceneDrawer::SceneDrawer(SDL_Renderer* pRenderer, bool pBakeCopies) : _impl(std::make_unique<Impl>(pRenderer, pBakeCopies)) {}
 SceneDrawer::~SceneDrawer() = default;
 void SceneDrawer::Build(const std::vector<GameObject*>& pRoots, const CanvasMapping& pMapping) { _impl->Build(pRoots, pMapping); }
+bool SceneDrawer::Rebuild(const GameObject* const* pObjects, size_t pCount) { return _impl->Rebuild(pObjects, pCount); }
 void SceneDrawer::SetCulling(bool pCull) { _impl->cull = pCull; }
 uint64_t SceneDrawer::Signature() const { return _impl->signature; }
 size_t SceneDrawer::CommandCount() const { return _impl->commands.size(); }

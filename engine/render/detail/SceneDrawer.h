@@ -28,6 +28,11 @@ public:
     // outside are not walked.
     void SetCulling(bool pCull);
     void Build(const std::vector<GameObject*>& pRoots, const CanvasMapping& pMapping);
+    // Builds again, in place, only the commands of pObjects' own graphics, each placed as in the
+    // last build: for a frame where nothing but those objects' drawing changed since then (their
+    // colours, sprites, particles; no rectangle, tree, canvas group or texture change). False,
+    // with the commands left to a Build, when one of them was not walked by the last build.
+    bool Rebuild(const GameObject* const* pObjects, size_t pCount);
     // Equal for two frames that would draw the same pixels.
     uint64_t Signature() const;
     size_t CommandCount() const;
