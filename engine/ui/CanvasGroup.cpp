@@ -11,6 +11,7 @@ bool CanvasGroup::Configure(const Props& pProps, std::string*) {
     _interactable = pProps.Bool("interactable", true);
     _blocksRaycasts = pProps.Bool("blocksRaycasts", true);
     _ignoreParentGroups = pProps.Bool("ignoreParentGroups", false);
+    GameObject::MarkChanged();  // what was found of the switches above objects is out of date
     return true;
 }
 

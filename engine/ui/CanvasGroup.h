@@ -10,7 +10,8 @@ public:
     float alpha() const { return _alpha; }
     void SetAlpha(float pAlpha);
     bool interactable() const { return _interactable; }
-    void SetInteractable(bool pInteractable) { _interactable = pInteractable; }
+    // Marks the scene changed: what the switches above an object allow is kept until then.
+    void SetInteractable(bool pInteractable) { GameObject::SetDrawn(_interactable, pInteractable); }
     bool blocksRaycasts() const { return _blocksRaycasts; }
     void SetBlocksRaycasts(bool pBlocks) { _blocksRaycasts = pBlocks; }
     bool ignoreParentGroups() const { return _ignoreParentGroups; }

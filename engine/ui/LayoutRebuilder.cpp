@@ -6,6 +6,7 @@
 
 #include "engine/core/RectLayout.h"
 #include "engine/core/World.h"
+#include "engine/ui/AreaChanges.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -246,8 +247,48 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(GameObject* pRoot) {
     Visit(pRoot, 1);
 }
 
+namespace {
+
+// The objects of each root that lay out (an enabled fitter or layout group), in walk order, as
+// the tree was at a count of scene changes: until the tree changes again (objects made, moved,
+// shown, hidden or destroyed, components added, enabled or removed, all marked) only they are
+// visited, in that order, which lays out just as a walk of the whole tree does.
+struct LayoutRebuilderPlan {
+    uint64_t changes = UINT64_MAX;  // the scene's change count, less area changes (AreaChanges)
+    std::vector<GameObject*> objects;
+    std::vector<size_t> rootEnds;  // where each root's objects end
+};
+
+void LayoutRebuilderGather(GameObject* pObject, std::vector<GameObject*>& pOut) {
+    if (!pObject->activeSelf() || pObject->IsDestroyed()) return;
+    if (Enabled<ContentSizeFitter>(pObject) || Enabled<LayoutGroup>(pObject)) pOut.push_back(pObject);
+    for (size_t i = 0; i < pObject->ChildCount(); ++i) LayoutRebuilderGather(pObject->Child(i), pOut);
+}
+
+}  // namespace
+
 void LayoutRebuilder::RebuildAll() {
-    for (GameObject* root : World::Instance().RootList()) ForceRebuildLayoutImmediate(root);
+    static LayoutRebuilderPlan plan;
+    uint64_t changes = GameObject::ChangeCounter() - AreaChanges::Counter();
+    if (changes != plan.changes) {
+        plan.objects.clear();
+        plan.rootEnds.clear();
+        for (GameObject* root : World::Instance().RootList()) {
+            if (root) LayoutRebuilderGather(root, plan.objects);
+            plan.rootEnds.push_back(plan.objects.size());
+        }
+        plan.changes = changes;
+    }
+    size_t begin = 0;
+    for (size_t end : plan.rootEnds) {
+        for (int axis = 0; axis < 2; ++axis)
+            for (size_t i = begin; i < end; ++i) {
+                GameObject* object = plan.objects[i];
+                if (auto* fitter = Enabled<ContentSizeFitter>(object)) ApplyFitter(object, *fitter, axis);
+                if (auto* group = Enabled<LayoutGroup>(object)) Arrange(object, *group, axis);
+            }
+        begin = end;
+    }
 }
 
 float LayoutRebuilder::MinSize(GameObject* pObject, int pAxis) { return pObject ? ElementSizes(pObject, pAxis).min : 0; }

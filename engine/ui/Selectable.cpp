@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/layout/FieldBinder.h"
+#include "engine/ui/AreaChanges.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -19,7 +20,13 @@ void Selectable::SetInteractable(bool pInteractable) {
 }
 
 bool Selectable::IsInteractable() const {
-    return _interactable && gameObject() && CanvasGroup::EffectiveInteractable(gameObject());
+    if (!_interactable || !gameObject()) return false;
+    uint64_t changes = GameObject::ChangeCounter() - AreaChanges::Counter();
+    if (changes != _groupsCheckedAt) {
+        _groupsInteractable = CanvasGroup::EffectiveInteractable(gameObject());
+        _groupsCheckedAt = changes;
+    }
+    return _groupsInteractable;
 }
 
 Selectable::State Selectable::CurrentState() const {

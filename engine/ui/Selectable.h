@@ -73,6 +73,10 @@ private:
     std::string _disabledSprite;
     State _shownState = State::Normal;
     bool _lookApplied = false;
+    // The canvas groups' interactable switch above, as found at a count of scene changes (less
+    // area changes): groups, their switches and the tree above change only with a mark.
+    mutable uint64_t _groupsCheckedAt = UINT64_MAX;
+    mutable bool _groupsInteractable = true;
 };
 
 }  // namespace Engine

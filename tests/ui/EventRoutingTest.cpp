@@ -232,10 +232,20 @@ TEST_F(EventRoutingTest, ButtonsClickOnlyWhileInteractableAndShowTheirState) {
     EXPECT_EQ(clicks, 2);
     EXPECT_FLOAT_EQ(node->GetComponent<Image>()->tint().a, 0.5f);  // the disabled look
     button->SetInteractable(true);
-    node->AddComponent<CanvasGroup>()->SetInteractable(false);
+    auto* group = node->AddComponent<CanvasGroup>();
+    group->SetInteractable(false);
     Tap(node);
     EXPECT_EQ(clicks, 2);
     EXPECT_FALSE(EventSystem::Instance().IsReachable(node));
+    // The groups' switches are followed as they change, on the button's object and above it.
+    group->SetInteractable(true);
+    EXPECT_TRUE(button->IsInteractable());
+    Tap(node);
+    EXPECT_EQ(clicks, 3);
+    root->AddComponent<CanvasGroup>()->SetInteractable(false);
+    EXPECT_FALSE(button->IsInteractable());
+    root->GetComponent<CanvasGroup>()->SetInteractable(true);
+    EXPECT_TRUE(button->IsInteractable());
 }
 
 TEST_F(EventRoutingTest, ReachableMeansNothingCoversTheCentre) {

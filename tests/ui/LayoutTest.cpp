@@ -2,6 +2,7 @@
 
 #include "engine/core/RectLayout.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -139,6 +140,36 @@ TEST_F(LayoutTest, NestedGroupsAndAContentSizeFitterGrowWithTheirContent) {
     list->Child(0)->SetActive(false);
     LayoutRebuilder::RebuildAll();
     EXPECT_FLOAT_EQ(RectLayout::Size(list).y, 5 + 90 + 5);
+}
+
+TEST_F(LayoutTest, TheFramesLayoutPassFollowsDirectChangesAndNewGroups) {
+    auto* layout = MakeGroup<VerticalLayoutGroup>({400, 1000}, {{100, 50}, {200, 80}});
+    layout->childControlWidth = layout->childControlHeight = false;
+    layout->childForceExpandWidth = layout->childForceExpandHeight = false;
+    LayoutRebuilder::RebuildAll();
+    EXPECT_FLOAT_EQ(Placed(1).y, 50);
+    // Settings and sizes written directly, and area changes, between passes.
+    layout->spacing = 10;
+    group->Child(0)->rect().sizeDelta = {100, 70};
+    group->Child(0)->AddComponent<Image>()->SetColor({1, 0, 0, 1});
+    LayoutRebuilder::RebuildAll();
+    EXPECT_FLOAT_EQ(Placed(1).y, 80);
+    // A group added under a child, and a child shown in between.
+    GameObject* inner = group->Child(1);
+    auto* row = inner->AddComponent<HorizontalLayoutGroup>();
+    row->childControlWidth = row->childForceExpandWidth = false;
+    Node("A", inner, {0, 0}, {30, 30});
+    Node("B", inner, {0, 0}, {40, 30});
+    GameObject* hidden = Node("Hidden", group, {0, 0}, {100, 20});
+    hidden->SetSiblingIndex(1);
+    hidden->SetActive(false);
+    LayoutRebuilder::RebuildAll();
+    EXPECT_FLOAT_EQ(RectLayout::CanvasRect(inner->Child(1)).x - RectLayout::CanvasRect(inner).x, 30);
+    EXPECT_FLOAT_EQ(Placed(2).y, 80);
+    hidden->SetActive(true);
+    LayoutRebuilder::RebuildAll();
+    EXPECT_FLOAT_EQ(Placed(1).y, 80);
+    EXPECT_FLOAT_EQ(Placed(2).y, 110);
 }
 
 TEST_F(LayoutTest, LayoutKeepsStretchedChildrenInPlaceWhenItOnlyMovesThem) {
