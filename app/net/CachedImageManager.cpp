@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/net/PngFileCheck.h"
 #include "app/net/UrlText.h"
 #include "app/messages/ApiConstants.h"
 #include "app/frame/RDebug.h"
@@ -31,7 +32,7 @@ public:
     std::optional<std::vector<uint8_t>> LoadPng(const std::string& pTexture) override {
         auto image = Find(pTexture);
         if (!image) return std::nullopt;
-        return Engine::RgbaImage::EncodePng(image->Pixels(), nullptr);
+        return image->Png();
     }
 
 private:
@@ -43,6 +44,11 @@ private:
 };
 
 }  // namespace
+
+Engine::RgbaImage CachedImage::Pixels() const {
+    auto pixels = Engine::RgbaImage::Decode(_png, nullptr);
+    return pixels ? std::move(*pixels) : Engine::RgbaImage{};
+}
 
 CachedImageManager* CachedImageManager::Instance() {
     return gImageManager.Get();
@@ -133,12 +139,28 @@ Engine::Routine CachedImageManager::Download(std::string pImage, std::string pUr
                                                              : request->Error()));
     } else {
         std::string error;
-        auto pixels = Engine::RgbaImage::Decode(request->ResponseBytes(), &error);
-        if (!pixels) {
+        std::vector<uint8_t> file = request->TakeResponseBytes();
+        int width = 0, height = 0;
+        PngFileCheck check = CheckPngFile(file, &width, &height);
+        bool whole = check == PngFileCheck::Whole;
+        if (check == PngFileCheck::NotPng) {
+            // Textures are made from PNG files: a picture of another format becomes one, once.
+            auto pixels = Engine::RgbaImage::Decode(file, &error);
+            auto png = pixels ? Engine::RgbaImage::EncodePng(*pixels, &error) : std::nullopt;
+            if (png) {
+                file = std::move(*png);
+                width = pixels->width;
+                height = pixels->height;
+                whole = true;
+            }
+        } else if (!whole) {
+            error = PngFileCheckText(check);
+        }
+        if (!whole) {
             DownloadFailed(pImage, "Image resource download error: " + error);
         } else {
             std::string sprite = SPRITE_PREFIX + std::to_string(++_serial) + "/" + pImage;
-            _cachedImages[pImage] = std::make_shared<CachedImage>(std::move(*pixels), std::move(sprite));
+            _cachedImages[pImage] = std::make_shared<CachedImage>(std::move(file), width, height, std::move(sprite));
             _backoff.erase(pImage);
             auto queued = std::find(_loadingAssets.begin(), _loadingAssets.end(), pImage);
             if (queued != _loadingAssets.end()) _loadingAssets.erase(queued);

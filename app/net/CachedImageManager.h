@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/assets/RgbaImage.h"
 #include "engine/core/GameObject.h"
@@ -18,19 +19,25 @@ class Routine;
 
 namespace Obrin::QELWorld {
 
-// A downloaded image: its own copy of the pixels, and a sprite name images can show it by.
+// A downloaded image: its picture file as it came (PNG; another format is kept re-encoded as PNG),
+// its size, and a sprite name images can show it by. The pixels live in the texture made from the
+// file, not beside it: a few banners decoded and kept whole would be megabytes each.
 class CachedImage {
 public:
-    CachedImage(Engine::RgbaImage pPixels, std::string pSprite)
-        : _pixels(std::move(pPixels)), _sprite(std::move(pSprite)) {}
-    int Width() const { return _pixels.width; }
-    int Height() const { return _pixels.height; }
-    const Engine::RgbaImage& Pixels() const { return _pixels; }
+    CachedImage(std::vector<uint8_t> pPng, int pWidth, int pHeight, std::string pSprite)
+        : _png(std::move(pPng)), _width(pWidth), _height(pHeight), _sprite(std::move(pSprite)) {}
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    const std::vector<uint8_t>& Png() const { return _png; }
+    // Decoded from the file at each call.
+    Engine::RgbaImage Pixels() const;
     // For Engine::Image::SetSprite; valid while the image stays cached.
     const std::string& Sprite() const { return _sprite; }
 
 private:
-    Engine::RgbaImage _pixels;
+    std::vector<uint8_t> _png;
+    int _width;
+    int _height;
     std::string _sprite;
 };
 
