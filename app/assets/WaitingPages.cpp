@@ -4,6 +4,7 @@
 
 #include "engine/app/AppLoop.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/QoiImage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -21,7 +22,8 @@ constexpr char WAITING_PAGE_SEPARATOR = ':';
 struct WaitingPage {
     std::string texture;
     std::weak_ptr<Engine::AssetBundle> bundle;
-    std::vector<uint8_t> bytes;  // empty until inflated
+    std::shared_ptr<const std::vector<uint8_t>> bytes;  // null until inflated
+    bool decoded = false;
 };
 
 struct WaitingPagesState {
@@ -51,10 +53,21 @@ bool InflateOneWaitingPage(WaitingPagesState& pState) {
         if (!bundle || WaitingPageDrawn(pState, page.texture)) continue;
         auto bytes = bundle->LoadBytes(page.texture.substr(page.texture.find(WAITING_PAGE_SEPARATOR) + 1));
         if (!bytes) continue;
-        page.bytes = std::move(*bytes);
+        page.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
         pState.inflated.push_back(std::move(page));
         return true;
     }
+    return false;
+}
+
+// The first inflated page not decoded yet, decoded as the renderer fills its textures (ARGB).
+bool DecodeOneWaitingPage(WaitingPagesState& pState) {
+    for (WaitingPage& page : pState.inflated)
+        if (!page.decoded) {
+            page.decoded = true;
+            Engine::QoiDecodedAhead::Decode(page.bytes, true);
+            return true;
+        }
     return false;
 }
 
@@ -71,8 +84,10 @@ void WaitingPages::Begin() {
             End();
             return;
         }
-        // A request is out: the next frame starts by waiting for its reply, so this one has time.
-        if (!now.queued.empty() && Engine::WebRequestSystem::Default().ActiveCount() > 0) InflateOneWaitingPage(now);
+        // A request is out: the next frame starts by waiting for its reply, so this one has time
+        // for one page's step.
+        if (Engine::WebRequestSystem::Default().ActiveCount() > 0 && !DecodeOneWaitingPage(now))
+            InflateOneWaitingPage(now);
     });
 }
 
@@ -85,9 +100,11 @@ void WaitingPages::BundleLoaded(BundleType pType, const std::shared_ptr<Engine::
     WaitingPagesState& state = TheWaitingPages();
     if (!state.running || !pBundle) return;
     const std::string prefix = FrameworkEnums::Name(pType) + WAITING_PAGE_SEPARATOR;
+    // Active images only: what is switched off is less likely to be shown soon than what is only
+    // out of sight (a header slid out, a view behind another).
     std::vector<Engine::Image*> images;
     for (Engine::GameObject* root : Engine::World::Instance().Roots())
-        root->GetComponentsInChildren<Engine::Image>(images, true);
+        if (root->activeSelf()) root->GetComponentsInChildren<Engine::Image>(images, false);
     for (Engine::Image* image : images) {
         auto found = Engine::Textures::FindSprite(image->activeSprite());
         if (!found || found->frame.texture.rfind(prefix, 0) != 0) continue;
@@ -101,13 +118,15 @@ void WaitingPages::BundleLoaded(BundleType pType, const std::shared_ptr<Engine::
 
 bool WaitingPages::InflateOne() { return InflateOneWaitingPage(TheWaitingPages()); }
 
+bool WaitingPages::DecodeOne() { return DecodeOneWaitingPage(TheWaitingPages()); }
+
 std::optional<std::vector<uint8_t>> WaitingPages::Take(const std::string& pTexture, const Engine::AssetBundle* pBundle) {
     WaitingPagesState& state = TheWaitingPages();
     auto it = std::find_if(state.inflated.begin(), state.inflated.end(), [&](const WaitingPage& p) {
         return p.texture == pTexture && p.bundle.lock().get() == pBundle;
     });
     if (it == state.inflated.end()) return std::nullopt;
-    std::vector<uint8_t> bytes = std::move(it->bytes);
+    std::vector<uint8_t> bytes = *it->bytes;
     state.inflated.erase(it);
     return bytes;
 }
@@ -120,6 +139,7 @@ void WaitingPages::End() {
     state.drawn.clear();
     state.queued.clear();
     state.inflated.clear();
+    Engine::QoiDecodedAhead::Clear();
 }
 
 size_t WaitingPages::Queued() { return TheWaitingPages().queued.size(); }

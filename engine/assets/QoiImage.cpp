@@ -120,18 +120,72 @@ bool QoiDecodeRows(const uint8_t* pIn, const uint8_t* pEnd, int pWidth, int pHei
     return run == 0 && in == pEnd;
 }
 
-}  // namespace
-
-bool QoiImage::DecodeInto(const void* pData, size_t pSize, uint8_t* pTarget, size_t pPitch, bool pArgb) {
+bool QoiDecodePicture(const void* pData, size_t pSize, uint8_t* pTarget, size_t pPitch, bool pArgb) {
     int width = 0, height = 0;
-    if (!pTarget || !Size(pData, pSize, &width, &height) || pPitch < size_t(width) * 4) return false;
-    const uint8_t* in = static_cast<const uint8_t*>(pData) + HEADER_BYTES;
+    if (!pTarget || !QoiImage::Size(pData, pSize, &width, &height) || pPitch < size_t(width) * 4) return false;
+    const uint8_t* in = static_cast<const uint8_t*>(pData) + QoiImage::HEADER_BYTES;
     const uint8_t* end = static_cast<const uint8_t*>(pData) + pSize;
     if (size_t(end - in) < sizeof QOI_END) return false;
     const uint8_t* chunksEnd = end - sizeof QOI_END;
     if (std::memcmp(chunksEnd, QOI_END, sizeof QOI_END) != 0) return false;
     return pArgb ? QoiDecodeRows<true>(in, chunksEnd, width, height, pTarget, pPitch)
                  : QoiDecodeRows<false>(in, chunksEnd, width, height, pTarget, pPitch);
+}
+
+struct QoiAheadPicture {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::unique_ptr<uint8_t[]> pixels;  // rows of width * 4 bytes
+    int width = 0, height = 0;
+    bool argb = false;
+    size_t Size() const { return size_t(width) * size_t(height) * 4; }
+};
+
+std::vector<QoiAheadPicture>& QoiAheadPictures() {
+    static std::vector<QoiAheadPicture> pictures;
+    return pictures;
+}
+
+}  // namespace
+
+bool QoiImage::DecodeInto(const void* pData, size_t pSize, uint8_t* pTarget, size_t pPitch, bool pArgb) {
+    int width = 0, height = 0;
+    if (!pTarget || !Size(pData, pSize, &width, &height) || pPitch < size_t(width) * 4) return false;
+    return QoiDecodedAhead::Take(pData, pSize, pTarget, pPitch, pArgb) ||
+           QoiDecodePicture(pData, pSize, pTarget, pPitch, pArgb);
+}
+
+bool QoiDecodedAhead::Decode(std::shared_ptr<const std::vector<uint8_t>> pBytes, bool pArgb) {
+    QoiAheadPicture picture;
+    if (!pBytes || !QoiImage::Size(pBytes->data(), pBytes->size(), &picture.width, &picture.height)) return false;
+    // Every byte is written by the decode: no zeroing first.
+    picture.pixels = std::make_unique_for_overwrite<uint8_t[]>(picture.Size());
+    if (!QoiDecodePicture(pBytes->data(), pBytes->size(), picture.pixels.get(), size_t(picture.width) * 4, pArgb))
+        return false;
+    picture.bytes = std::move(pBytes);
+    picture.argb = pArgb;
+    QoiAheadPictures().push_back(std::move(picture));
+    return true;
+}
+
+bool QoiDecodedAhead::Take(const void* pData, size_t pSize, uint8_t* pTarget, size_t pPitch, bool pArgb) {
+    auto& pictures = QoiAheadPictures();
+    auto it = std::find_if(pictures.begin(), pictures.end(), [&](const QoiAheadPicture& p) {
+        return p.argb == pArgb && p.bytes->size() == pSize && std::memcmp(p.bytes->data(), pData, pSize) == 0;
+    });
+    if (it == pictures.end()) return false;
+    const size_t row = size_t(it->width) * 4;
+    for (int y = 0; y < it->height; ++y)
+        std::memcpy(pTarget + size_t(y) * pPitch, it->pixels.get() + size_t(y) * row, row);
+    pictures.erase(it);
+    return true;
+}
+
+void QoiDecodedAhead::Clear() { QoiAheadPictures().clear(); }
+
+size_t QoiDecodedAhead::KeptBytes() {
+    size_t bytes = 0;
+    for (const QoiAheadPicture& picture : QoiAheadPictures()) bytes += picture.Size();
+    return bytes;
 }
 
 std::optional<std::vector<uint8_t>> QoiImage::Encode(const uint8_t* pPixels, int pWidth, int pHeight) {

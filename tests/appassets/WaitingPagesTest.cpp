@@ -9,6 +9,7 @@
 #include "app/assets/BundleTextureProvider.h"
 #include "app/assets/WaitingPages.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/QoiImage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/TextureProvider.h"
@@ -44,11 +45,11 @@ protected:
         AssetManager::Instance().Reset();
         Engine::Textures::ClearProviders();
     }
-    // An image of the scene naming the sprite, inactive as a header that slides in later may be.
-    void ImageNaming(const std::string& pSprite) {
+    // An image of the scene naming the sprite; a switched-off one is not waited for.
+    void ImageNaming(const std::string& pSprite, bool pActive = true) {
         Engine::GameObject* object = Engine::GameObject::Create("Waiting");
         object->AddComponent<Engine::Image>()->SetSprite(pSprite);
-        object->SetActive(false);
+        object->SetActive(pActive);
     }
 
     std::shared_ptr<Engine::AssetBundle> _bundle;
@@ -61,11 +62,18 @@ TEST_F(WaitingPagesTest, APageTheSceneNamesIsInflatedAheadAndTakenOnceWithTheBun
     ASSERT_EQ(WaitingPages::Queued(), 1u);
     ASSERT_TRUE(WaitingPages::InflateOne());
     EXPECT_FALSE(WaitingPages::InflateOne());
+    ASSERT_TRUE(WaitingPages::DecodeOne());
+    EXPECT_FALSE(WaitingPages::DecodeOne());
+    EXPECT_GT(Engine::QoiDecodedAhead::KeptBytes(), 0u);
 
     auto taken = WaitingPages::Take(_texture, _bundle.get());
     ASSERT_TRUE(taken);
     EXPECT_EQ(*taken, *_bundle->LoadBytes(_page));
     EXPECT_FALSE(WaitingPages::Take(_texture, _bundle.get()));
+    // Its pixels stay for the renderer's decode of those bytes; the window's end lets them go.
+    EXPECT_GT(Engine::QoiDecodedAhead::KeptBytes(), 0u);
+    WaitingPages::End();
+    EXPECT_EQ(Engine::QoiDecodedAhead::KeptBytes(), 0u);
 }
 
 TEST_F(WaitingPagesTest, WhatIsNotTheSameBundleOrAlreadyDrawnOrPastTheWindowIsNotHandedOut) {
@@ -74,18 +82,20 @@ TEST_F(WaitingPagesTest, WhatIsNotTheSameBundleOrAlreadyDrawnOrPastTheWindowIsNo
         bool drawnFirst;   // a frame drew the page before its bundle loaded
         bool otherBundle;  // the page is asked for from another load of the bundle
         bool ended;        // the window closed after the page was inflated
+        bool switchedOff;  // the image naming it is not active
         size_t queued;
     };
     const Case cases[] = {
-        {"drawn before", true, false, false, 0},
-        {"another load", false, true, false, 1},
-        {"window closed", false, false, true, 1},
+        {"drawn before", true, false, false, false, 0},
+        {"another load", false, true, false, false, 1},
+        {"window closed", false, false, true, false, 1},
+        {"switched off", false, false, false, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WaitingPages::Begin();
         Engine::World::Instance().Reset();
-        ImageNaming(_sprite);
+        ImageNaming(_sprite, !c.switchedOff);
         if (c.drawnFirst) WaitingPages::Noted(_texture);
         WaitingPages::BundleLoaded(BundleType::Common, _bundle);
         EXPECT_EQ(WaitingPages::Queued(), c.queued);

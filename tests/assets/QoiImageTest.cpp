@@ -1,11 +1,13 @@
 // QOI pictures: the encoder's bytes, lossless round trips through both decoders (the same pixels
-// as the PNG of the picture), damaged data refused, and bundles whose atlas pages are QOI.
+// as the PNG of the picture), damaged data refused, bundles whose atlas pages are QOI, and
+// pictures decoded ahead.
 #include <SDL2/SDL_pixels.h>
 #include <SDL2/SDL_surface.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetBundle.h"
@@ -15,6 +17,7 @@
 #include "engine/assets/QoiImage.h"
 #include "tests/assets/BundleSamples.h"
 
+using Engine::QoiDecodedAhead;
 using Engine::QoiImage;
 using Engine::RgbaImage;
 
@@ -167,3 +170,33 @@ TEST(QoiImageTest, BundleWithQoiPagesIsFormatTwoAndDrawsTheSamePixels) {
 }
 
 }  // namespace
+
+TEST(QoiImageTest, APictureDecodedAheadIsCopiedOnceForTheSameBytesAndForm) {
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(*RgbaImage::EncodeQoi(QelTest::PatternImage(9, 7, 3), nullptr));
+    auto other = *RgbaImage::EncodeQoi(QelTest::PatternImage(9, 7, 4), nullptr);
+    const size_t pitch = 9 * 4 + 8;  // rows wider than the picture, as textures may have
+    auto decode = [&](const std::vector<uint8_t>& pBytes, bool pArgb) {
+        std::vector<uint8_t> target(pitch * 7, 0xAB);
+        EXPECT_TRUE(QoiImage::DecodeInto(pBytes.data(), pBytes.size(), target.data(), pitch, pArgb));
+        return target;
+    };
+    const auto argb = decode(*bytes, true), rgba = decode(*bytes, false), otherArgb = decode(other, true);
+
+    ASSERT_TRUE(QoiDecodedAhead::Decode(bytes, true));
+    EXPECT_EQ(QoiDecodedAhead::KeptBytes(), 9u * 7 * 4);
+    // Other bytes, or the same bytes in the other form, are decoded as usual and leave it kept.
+    EXPECT_EQ(decode(other, true), otherArgb);
+    EXPECT_EQ(decode(*bytes, false), rgba);
+    EXPECT_EQ(QoiDecodedAhead::KeptBytes(), 9u * 7 * 4);
+    // The same bytes in its form take it, with the padding of each row left alone.
+    EXPECT_EQ(decode(*bytes, true), argb);
+    EXPECT_EQ(QoiDecodedAhead::KeptBytes(), 0u);
+    EXPECT_EQ(decode(*bytes, true), argb);
+
+    ASSERT_TRUE(QoiDecodedAhead::Decode(bytes, true));
+    QoiDecodedAhead::Clear();
+    EXPECT_EQ(QoiDecodedAhead::KeptBytes(), 0u);
+    auto damaged = std::make_shared<const std::vector<uint8_t>>(bytes->begin(), bytes->end() - 3);
+    EXPECT_FALSE(QoiDecodedAhead::Decode(damaged, true));
+    EXPECT_EQ(QoiDecodedAhead::KeptBytes(), 0u);
+}
