@@ -7,7 +7,8 @@
 // changes (AreaChanges) and rectangles, on the same roots, a target that keeps its pixels
 // (offscreen) is drawn again only over the area where the commands differ from the last frame's,
 // unless that area is over a quarter of the target; a window, whose back buffer is not kept
-// after presenting, is always drawn whole.
+// after presenting, is always drawn whole. When those marks name their objects and no rectangle
+// moved, only those objects' commands are built again.
 #include <array>
 #include <cstdint>
 #include <memory>

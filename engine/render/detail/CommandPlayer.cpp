@@ -363,16 +363,13 @@ bool CommandPlayer::FadePart(const Baked& pCopy, uint8_t pAlpha, const SDL_Rect&
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(_fade, &part, &pixels, &pitch) != 0) return false;
-    const uint32_t alpha = pAlpha;
+    uint32_t scaled[256];
+    for (uint32_t a = 0; a < 256; ++a) scaled[a] = ((a * pAlpha + 127) / 255) << 24;
     const uint8_t* origin = static_cast<const uint8_t*>(source->pixels) + (shown.y - pDst.y) * source->pitch + 4 * (shown.x - pDst.x);
     for (int y = 0; y < shown.h; ++y) {
         const uint32_t* in = reinterpret_cast<const uint32_t*>(origin + y * source->pitch);
         uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < shown.w; ++x) {
-            // (a * alpha + 127) / 255, exactly, in a form the compiler runs on several pixels at once.
-            uint32_t t = (in[x] >> 24) * alpha + 127;
-            out[x] = (in[x] & 0x00FFFFFFu) | (((t + 1 + (t >> 8)) >> 8) << 24);
-        }
+        for (int x = 0; x < shown.w; ++x) out[x] = (in[x] & 0x00FFFFFFu) | scaled[in[x] >> 24];
     }
     SDL_UnlockTexture(_fade);
     SDL_SetTextureColorMod(_fade, 255, 255, 255);
