@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/frame/RDebug.h"
+#include "app/net/PngFileCheck.h"
 #include "engine/assets/RgbaImage.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
@@ -93,10 +94,19 @@ Engine::Routine FeaturedRewardPicture::Download(std::string pUrl, OnLoaded pOnLo
                                                    : request->FailureText()));
         co_return;
     }
-    std::string error;
-    std::optional<Engine::RgbaImage> pixels = Engine::RgbaImage::Decode(request->ResponseBytes(), &error);
-    std::optional<std::vector<uint8_t>> png =
-        pixels ? Engine::RgbaImage::EncodePng(*pixels, &error) : std::nullopt;
+    std::vector<uint8_t> file = request->TakeResponseBytes();
+    int width = 0, height = 0;
+    PngFileCheck check = CheckPngFile(file, &width, &height);
+    std::optional<std::vector<uint8_t>> png;
+    std::string error = PngFileCheckText(check);
+    if (check == PngFileCheck::Whole) {
+        // Kept as it came: the texture made from it is its one decode.
+        png = std::move(file);
+    } else if (check == PngFileCheck::NotPng) {
+        // Textures are made from PNG files: a picture of another format becomes one, once.
+        std::optional<Engine::RgbaImage> pixels = Engine::RgbaImage::Decode(file, &error);
+        png = pixels ? Engine::RgbaImage::EncodePng(*pixels, &error) : std::nullopt;
+    }
     if (!png) {
         RDebug::LogError("Featured reward picture " + where + ": " + error);
         co_return;
