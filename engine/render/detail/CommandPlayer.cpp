@@ -173,19 +173,6 @@ bool CommandPlayerCovers(const Command& pCommand, const std::vector<Vertex>& pVe
     return CommandPlayerInside(pArea, CommandPlayerFootprint(c, pVertices, pW, pH));
 }
 
-// Whether two commands draw the same (their triangles compared by content, not position in
-// the vertex list).
-bool CommandPlayerSame(const Command& pA, const std::vector<Vertex>& pAv, const Command& pB, const std::vector<Vertex>& pBv) {
-    if (pA.kind != pB.kind || pA.flip != pB.flip || pA.r != pB.r || pA.g != pB.g || pA.b != pB.b || pA.a != pB.a ||
-        pA.opaqueTexture != pB.opaqueTexture || pA.textureId != pB.textureId || pA.texture != pB.texture ||
-        !std::equal(pA.src, pA.src + 4, pB.src) || !std::equal(pA.dst, pA.dst + 4, pB.dst) ||
-        !std::equal(pA.clip, pA.clip + 4, pB.clip) || pA.vertexCount != pB.vertexCount)
-        return false;
-    if (pA.vertexCount == 0) return true;
-    if (pA.firstVertex + pA.vertexCount > pAv.size() || pB.firstVertex + pB.vertexCount > pBv.size()) return false;
-    return std::memcmp(&pAv[pA.firstVertex], &pBv[pB.firstVertex], sizeof(Vertex) * pA.vertexCount) == 0;
-}
-
 }  // namespace
 
 bool CommandPlayer::BakeKey::operator<(const BakeKey& o) const {
@@ -665,15 +652,15 @@ bool CommandPlayer::PlayChanges(const std::vector<Command>& pCommands, const std
     const std::vector<Command>& old = _played;
     size_t oldCount = old.size(), newCount = pCommands.size();
     size_t head = 0;
-    while (head < oldCount && head < newCount && CommandPlayerSame(old[head], _playedVertices, pCommands[head], pVertices)) ++head;
+    while (head < oldCount && head < newCount && SameDrawCommand(old[head], _playedVertices, pCommands[head], pVertices)) ++head;
     size_t tail = 0;
     while (tail < oldCount - head && tail < newCount - head &&
-           CommandPlayerSame(old[oldCount - 1 - tail], _playedVertices, pCommands[newCount - 1 - tail], pVertices))
+           SameDrawCommand(old[oldCount - 1 - tail], _playedVertices, pCommands[newCount - 1 - tail], pVertices))
         ++tail;
     _areaCount = 0;
     if (oldCount == newCount) {
         for (size_t i = head; i < newCount - tail; ++i) {
-            if (CommandPlayerSame(old[i], _playedVertices, pCommands[i], pVertices)) continue;
+            if (SameDrawCommand(old[i], _playedVertices, pCommands[i], pVertices)) continue;
             AddArea(CommandPlayerFootprint(old[i], _playedVertices, w, h));
             AddArea(CommandPlayerFootprint(pCommands[i], pVertices, w, h));
         }

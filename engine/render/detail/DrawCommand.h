@@ -1,6 +1,9 @@
 #pragma once
 // The drawing commands a frame is made of, and the textures they draw from.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -40,5 +43,19 @@ struct Tex {
     uint64_t contentHash = 0;  // of the PNG bytes it was decoded from
     uint64_t checked = 0;      // the texture generation its bytes were last compared in
 };
+
+// Whether two commands draw the same: their triangles compared by content, not by their place
+// in the vertex lists.
+inline bool SameDrawCommand(const Command& pA, const std::vector<Vertex>& pAv, const Command& pB,
+                            const std::vector<Vertex>& pBv) {
+    if (pA.kind != pB.kind || pA.flip != pB.flip || pA.r != pB.r || pA.g != pB.g || pA.b != pB.b || pA.a != pB.a ||
+        pA.opaqueTexture != pB.opaqueTexture || pA.textureId != pB.textureId || pA.texture != pB.texture ||
+        !std::equal(pA.src, pA.src + 4, pB.src) || !std::equal(pA.dst, pA.dst + 4, pB.dst) ||
+        !std::equal(pA.clip, pA.clip + 4, pB.clip) || pA.vertexCount != pB.vertexCount)
+        return false;
+    if (pA.vertexCount == 0) return true;
+    if (pA.firstVertex + pA.vertexCount > pAv.size() || pB.firstVertex + pB.vertexCount > pBv.size()) return false;
+    return std::memcmp(&pAv[pA.firstVertex], &pBv[pB.firstVertex], sizeof(Vertex) * pA.vertexCount) == 0;
+}
 
 }  // namespace Engine::Detail

@@ -924,7 +924,7 @@ struct SceneDrawer::Impl {
             commands.resize(end);
             size_t oldCount = entry.end - entry.begin;
             bool same = oldCount == fresh.size();
-            for (size_t i = 0; same && i < oldCount; ++i) same = SameCommand(commands[entry.begin + i], fresh[i]);
+            for (size_t i = 0; same && i < oldCount; ++i) same = SameDrawCommand(commands[entry.begin + i], vertices, fresh[i], vertices);
             if (same) continue;
             changed = true;
             auto at = commands.begin() + entry.begin;
@@ -945,16 +945,6 @@ struct SceneDrawer::Impl {
         // lists would cost as much as the rest of this).
         if (changed) signature = (signature ^ ++rebuilds) * 1099511628211ull;
         return true;
-    }
-
-    bool SameCommand(const Command& pA, const Command& pB) const {
-        if (pA.kind != pB.kind || pA.flip != pB.flip || pA.r != pB.r || pA.g != pB.g || pA.b != pB.b || pA.a != pB.a ||
-            pA.opaqueTexture != pB.opaqueTexture || pA.textureId != pB.textureId || pA.texture != pB.texture ||
-            !std::equal(pA.src, pA.src + 4, pB.src) || !std::equal(pA.dst, pA.dst + 4, pB.dst) ||
-            !std::equal(pA.clip, pA.clip + 4, pB.clip) || pA.vertexCount != pB.vertexCount)
-            return false;
-        if (pA.vertexCount == 0) return true;
-        return std::memcmp(&vertices[pA.firstVertex], &vertices[pB.firstVertex], sizeof(Vertex) * pA.vertexCount) == 0;
     }
 
     uint64_t Hash() const {
