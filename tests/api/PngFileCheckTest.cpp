@@ -34,8 +34,8 @@ TEST(PngFileCheckTest, AWholeFilePassesWithItsSizeAndEveryFaultIsNamed) {
         {"another format", [](auto& b) { b[1] = 'J'; }, PngFileCheck::NotPng},
         {"a pixel data byte changed", [](auto& b) { b[b.size() - 20] ^= 0x01; }, PngFileCheck::Damaged},
         {"the width changed", [](auto& b) { b[19] ^= 0x01; }, PngFileCheck::Damaged},
-        {"cut in the last chunk", [](auto& b) { b.resize(b.size() - 3); }, PngFileCheck::CutOff},
-        {"cut after the header", [](auto& b) { b.resize(33); }, PngFileCheck::CutOff},
+        {"cut in the last chunk", [](auto& b) { b.erase(b.end() - 3, b.end()); }, PngFileCheck::CutOff},
+        {"cut after the header", [](auto& b) { b.erase(b.begin() + 33, b.end()); }, PngFileCheck::CutOff},
         {"bytes after the end", [](auto& b) { b.push_back(0); }, PngFileCheck::Damaged},
     };
     for (const Case& c : cases) {
