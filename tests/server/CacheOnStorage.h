@@ -37,6 +37,15 @@ struct CacheOnStorage {
         Member.Oat = "0123456789abcdef";
         ASSERT_TRUE(Store->InsertMember(Member));
     }
+
+    // A game load of the model at a fixed moment, for nobody yet (set Who for the member).
+    QelServer::GameLoadInput Input() const {
+        QelServer::GameLoadInput in;
+        in.Model = Model;
+        in.NowMs = 1798000000123;
+        in.Base = "https://127.0.0.1:1/";
+        return in;
+    }
 };
 
 }  // namespace QelServerTest

@@ -42,15 +42,11 @@ TEST(GameLoadReadyTest, ReadyIsTheReplyOfThisSecondForTheSameMemberOnly) {
     namespace Q = QelServer;
     CacheOnStorage fixture;
     ASSERT_NO_FATAL_FAILURE(fixture.Open("ready@example.org", 'b', "22222222-2222-3333-4444-555555555555"));
-    auto& model = fixture.Model;
     auto& cache = fixture.Cache;
     auto& store = fixture.Store;
     auto& member = fixture.Member;
 
-    Q::GameLoadInput in;
-    in.Model = model;
-    in.NowMs = 1798000000123;
-    in.Base = "https://127.0.0.1:1/";
+    Q::GameLoadInput in = fixture.Input();
     EXPECT_EQ(cache.Ready(in, member.Gmt, member.EmailHash), nullptr) << "nothing made yet";
     in.Who = &member;
     auto reply = cache.Reply(in, *store);

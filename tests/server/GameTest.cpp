@@ -326,11 +326,8 @@ TEST(GameLoadCacheTest, TheCachedReplyIsTheRecordsReplyAndFollowsEveryChange) {
     auto& store = fixture.Store;
     auto& member = fixture.Member;
 
-    Q::GameLoadInput in;
-    in.Model = model;
-    in.NowMs = 1798000000123;
+    Q::GameLoadInput in = fixture.Input();
     in.DayOffsetMinutes = -300;
-    in.Base = "https://127.0.0.1:1/";
     std::string publicLoad = *cache.Reply(in, *store)->Plain();
     EXPECT_EQ(publicLoad, Q::GameLoadCache::Direct(in, nullptr));
 
